@@ -1,0 +1,23 @@
+// printf-style debug log to stderr, filtered by level (--log-level).
+#pragma once
+
+#include <string>
+
+namespace eng {
+
+enum class LogLevel { Debug = 0, Info = 1, Warn = 2, Error = 3, None = 4 };
+
+void setLogLevel(LogLevel level);
+LogLevel getLogLevel();
+// "debug", "info", "warn", "error", "none"; false for anything else.
+bool parseLogLevel(const std::string& text, LogLevel* out);
+
+void logAt(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The game's own trace lines ("message call back", "pause!") go through log(): level Info.
+#define ENG_LOG(...) ::eng::logAt(::eng::LogLevel::Info, __VA_ARGS__)
+#define ENG_DEBUG(...) ::eng::logAt(::eng::LogLevel::Debug, __VA_ARGS__)
+#define ENG_WARN(...) ::eng::logAt(::eng::LogLevel::Warn, __VA_ARGS__)
+#define ENG_ERROR(...) ::eng::logAt(::eng::LogLevel::Error, __VA_ARGS__)
+
+}  // namespace eng

@@ -1,0 +1,210 @@
+#include "engine/core/director.h"
+
+#include <algorithm>
+
+#include "engine/actions/action_manager.h"
+#include "engine/base/log.h"
+#include "engine/base/main_thread_queue.h"
+#include "engine/core/scheduler.h"
+#include "engine/input/event_dispatcher.h"
+#include "engine/platform/platform.h"
+#include "engine/render/render_device.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene.h"
+
+namespace eng {
+
+namespace {
+Director* s_director = nullptr;
+}
+
+Director* Director::getInstance() {
+    if (!s_director) s_director = new Director();
+    return s_director;
+}
+
+void Director::destroyInstance() {
+    if (!s_director) return;
+    Director* director = s_director;
+    if (director->m_runningScene) {
+        if (director->m_runningScene->isRunning()) {
+            director->m_runningScene->onExitTransitionDidStart();
+            director->m_runningScene->onExit();
+        }
+        director->m_runningScene->cleanup();
+    }
+    director->m_runningScene.reset();
+    director->m_nextScene.reset();
+    AutoreleasePool::getInstance().clear();
+    delete director;
+    s_director = nullptr;
+}
+
+Director::Director()
+    : m_scheduler(std::make_unique<Scheduler>()),
+      m_actionManager(std::make_unique<ActionManager>()),
+      m_eventDispatcher(std::make_unique<EventDispatcher>()),
+      m_renderer(std::make_unique<Renderer>()) {}
+
+Director::~Director() = default;
+
+void Director::setPlatform(Platform* platform) { m_platform = platform; }
+
+// --- View ---
+
+void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    (void)policy;  // fixed width is the only policy: the width fills the window exactly
+    Size frame = getFrameSize();
+    if (width <= 0.f || height <= 0.f || frame.width <= 0.f || frame.height <= 0.f) {
+        ENG_ERROR("design resolution %.2f x %.2f on a %.0f x %.0f window ignored", width, height,
+                  frame.width, frame.height);
+        return;
+    }
+    m_scaleX = frame.width / width;
+    m_scaleY = m_scaleX;
+    m_designSize = Size(width, frame.height / m_scaleX);
+}
+
+Size Director::getVisibleSize() const { return m_designSize; }
+
+Vec2 Director::getVisibleOrigin() const { return {0.f, 0.f}; }
+
+Size Director::getFrameSize() const {
+    return m_platform ? m_platform->getWindowSize() : m_designSize;
+}
+
+Vec2 Director::convertToGL(const Vec2& windowPoint) const {
+    Size frame = getFrameSize();
+    return {windowPoint.x / m_scaleX, (frame.height - windowPoint.y) / m_scaleY};
+}
+
+Vec2 Director::convertToUI(const Vec2& designPoint) const {
+    Size frame = getFrameSize();
+    return {designPoint.x * m_scaleX, frame.height - designPoint.y * m_scaleY};
+}
+
+// --- Frame loop ---
+
+void Director::dispatchPlatformEvents() {
+    if (!m_platform) return;
+    std::vector<PlatformEvent> events;
+    m_platform->pollEvents(events);
+    for (const PlatformEvent& e : events) {
+        std::vector<std::pair<int, Vec2>> touch{{e.finger, convertToGL({e.x, e.y})}};
+        switch (e.type) {
+            case PlatformEvent::Type::Quit: end(); break;
+            case PlatformEvent::Type::Hidden: stopAnimation(); break;
+            case PlatformEvent::Type::Shown: startAnimation(); break;
+            case PlatformEvent::Type::FingerDown: m_eventDispatcher->touchesBegan(touch); break;
+            case PlatformEvent::Type::FingerMove: m_eventDispatcher->touchesMoved(touch); break;
+            case PlatformEvent::Type::FingerUp: m_eventDispatcher->touchesEnded(touch); break;
+            case PlatformEvent::Type::FingerCancel:
+                m_eventDispatcher->touchesCancelled(touch);
+                break;
+        }
+    }
+}
+
+void Director::mainLoop(float dt) {
+    if (m_inputHook) m_inputHook();
+    dispatchPlatformEvents();
+    MainThreadQueue::getInstance().drain();
+    if (m_animating && !m_ending) {
+        m_deltaTime = dt;
+        if (m_nextScene) setNextScene();
+        // Actions first, then frame updates and timers, so an update sees this frame's moves.
+        m_actionManager->update(dt);
+        m_scheduler->update(dt);
+        if (m_nextScene) setNextScene();
+        drawScene();
+        ++m_totalFrames;
+        m_totalTime += dt;
+    }
+    AutoreleasePool::getInstance().clear();
+}
+
+void Director::drawScene() {
+    RenderDevice* device = m_platform ? m_platform->getRenderDevice() : nullptr;
+    m_renderer->beginFrame();
+    if (m_runningScene) m_runningScene->visit(*m_renderer, AffineTransform::identity(), 255);
+    if (!device) return;
+    Size pixels = device->getOutputSize();
+    Size frame = getFrameSize();
+    float pixelsPerPoint = frame.width > 0.f ? pixels.width / frame.width : 1.f;
+    float s = m_scaleX * pixelsPerPoint;
+    AffineTransform designToDevice{s, 0.f, 0.f, -s, 0.f, pixels.height};
+    m_renderer->render(*device, designToDevice, m_clearColor);
+    if (m_afterDrawHook) m_afterDrawHook();
+    device->present();
+}
+
+int Director::run() {
+    if (!m_platform) {
+        ENG_ERROR("Director::run without a platform");
+        return 1;
+    }
+    double last = m_platform->getTime();
+    while (!m_ending) {
+        double now = m_platform->getTime();
+        // A long stall (debugger, dragged window) must not make fruit jump across the screen.
+        float dt = static_cast<float>(std::clamp(now - last, 0.0, 0.25));
+        last = now;
+        mainLoop(dt);
+        m_platform->waitForNextFrame(m_animationInterval);
+    }
+    return 0;
+}
+
+bool Director::captureScreen(Image& out) const {
+    RenderDevice* device = m_platform ? m_platform->getRenderDevice() : nullptr;
+    return device && device->readPixels(out);
+}
+
+// --- Scenes ---
+
+void Director::runWithScene(Scene* scene) {
+    assert(scene && "runWithScene: scene is null");
+    assert(!m_runningScene && "runWithScene: a scene is already running; use replaceScene");
+    replaceScene(scene);
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        ENG_ERROR("replaceScene with a null scene ignored");
+        return;
+    }
+    m_nextScene = scene;
+    m_nextIsFromTransition = false;
+}
+
+void Director::finishTransition(Scene* incoming) {
+    m_nextScene = incoming;
+    m_nextIsFromTransition = true;
+}
+
+void Director::setNextScene() {
+    RefPtr<Scene> next = std::move(m_nextScene);
+    bool fromTransition = std::exchange(m_nextIsFromTransition, false);
+    // A transition scene takes the outgoing scene over and exits it itself when it is done.
+    bool toTransition = next->isTransition();
+    // Touches that are down belong to the old screen's buttons: cancel them.
+    m_eventDispatcher->cancelAllTouches();
+    if (m_runningScene) {
+        m_sendCleanupToScene = true;
+        if (m_runningScene->isTransition() || !toTransition) {
+            if (m_runningScene->isRunning()) {
+                m_runningScene->onExitTransitionDidStart();
+                m_runningScene->onExit();
+            }
+            m_runningScene->cleanup();
+        }
+        m_sendCleanupToScene = false;
+    }
+    m_runningScene = next;
+    if (!fromTransition) {
+        m_runningScene->onEnter();
+        if (!toTransition) m_runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+}  // namespace eng

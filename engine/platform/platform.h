@@ -1,0 +1,47 @@
+// Platform: the window-and-input side of the platform glue (SDL window, or headless).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/geometry.h"
+
+namespace eng {
+
+class RenderDevice;
+
+// Positions are window points, origin top left. The mouse is finger 0; touch-screen fingers
+// get small ids from 1 up, each kept while the finger is down.
+struct PlatformEvent {
+    enum class Type { Quit, FingerDown, FingerMove, FingerUp, FingerCancel, Hidden, Shown };
+    Type type = Type::Quit;
+    int finger = 0;
+    float x = 0.f;
+    float y = 0.f;
+};
+
+struct WindowConfig {
+    std::string title = "Pelmora";
+    int width = 640;   // points
+    int height = 360;  // points
+    bool fullscreen = false;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // Opens the window (or the offscreen target); false with a log line when it cannot.
+    virtual bool open(const WindowConfig& config) = 0;
+    virtual void close() = 0;
+    // Appends everything that happened since the last poll.
+    virtual void pollEvents(std::vector<PlatformEvent>& out) = 0;
+    virtual Size getWindowSize() const = 0;  // points
+    virtual RenderDevice* getRenderDevice() = 0;
+    virtual bool isHeadless() const = 0;
+    // Monotonic seconds.
+    virtual double getTime() const = 0;
+    // Waits for the next frame on a real display (vsync or sleep); headless returns at once.
+    virtual void waitForNextFrame(double frameInterval) = 0;
+};
+
+}  // namespace eng

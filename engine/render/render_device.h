@@ -1,0 +1,54 @@
+// RenderDevice: the renderer side of the platform glue. The only drawing the engine needs:
+// textured or plain coloured triangles, render targets, clear, present, read back.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/geometry.h"
+
+namespace eng {
+
+// Same layout as SDL_Vertex so a batch goes to the device without a copy. Positions are in
+// device pixels (origin top left) when they reach the device, in design points before that.
+struct Vertex {
+    float x = 0.f, y = 0.f;
+    Color4B color;
+    float u = 0.f, v = 0.f;
+};
+static_assert(sizeof(Vertex) == 20, "Vertex must match SDL_Vertex");
+
+using TextureId = uint32_t;  // 0 means "no texture": plain coloured triangles
+
+enum class BlendMode { Alpha, Additive };
+
+// RGBA8 pixels, straight (not premultiplied) alpha, rows top to bottom.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // width * height * 4
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+
+    virtual TextureId createTexture(const Image& image) = 0;
+    // A texture that can be drawn into with setRenderTarget and then drawn like any other.
+    virtual TextureId createRenderTarget(int width, int height) = 0;
+    virtual void destroyTexture(TextureId id) = 0;
+    // 0 draws to the screen again.
+    virtual void setRenderTarget(TextureId id) = 0;
+    virtual void clear(const Color4B& color) = 0;
+    // indices may be null (then every three vertices make a triangle).
+    virtual void drawGeometry(TextureId texture, const Vertex* vertices, int vertexCount,
+                              const int* indices, int indexCount, BlendMode blend) = 0;
+    // Pixel size of the current target.
+    virtual Size getOutputSize() const = 0;
+    virtual void present() = 0;
+    // The screen as last drawn (before present on a window; any time headless).
+    virtual bool readPixels(Image& out) = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,51 @@
+// Renderer: the per-frame render queue.
+//
+// The visit of the running scene queues commands (textured quads, triangle lists, custom
+// commands), each with a global z-order. render() sorts them by global z (stable, so equal z
+// keeps visit order), merges neighbours that share texture and blend into one device call, and
+// maps design points to device pixels.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+
+#include "engine/base/geometry.h"
+#include "engine/render/render_device.h"
+
+namespace eng {
+
+class Texture2D;
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+
+    void beginFrame();
+    // Four corners in design points, in the order bottom-left, bottom-right, top-left, top-right.
+    void addQuad(float globalZ, const Texture2D* texture, const Vertex quad[4],
+                 BlendMode blend = BlendMode::Alpha);
+    // A triangle list (every three vertices one triangle), design points; texture may be null.
+    void addTriangles(float globalZ, const Texture2D* texture, std::span<const Vertex> vertices,
+                      BlendMode blend = BlendMode::Alpha);
+    // Runs `command` at its place in the sorted queue; it may call drawTriangles().
+    void addCustom(float globalZ, std::function<void(Renderer&)> command);
+    // For custom commands: draws right now, in design points.
+    void drawTriangles(const Texture2D* texture, std::span<const Vertex> vertices,
+                       BlendMode blend = BlendMode::Alpha);
+
+    // designToDevice maps design points to device pixels (flipping y). Clears with clearColor.
+    void render(RenderDevice& device, const AffineTransform& designToDevice,
+                const Color4B& clearColor);
+
+    // Figures of the last render() for benchmarks and the debug overlay.
+    size_t lastCommandCount() const;
+    size_t lastDeviceCalls() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace eng

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Pelmora builds, runs and tests with. Safe to run again: packages
+# that are already there are left alone.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config git
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  rapidjson-dev libpugixml-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libcairo2-dev libpango1.0-dev libvorbis-dev libmp3lame-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-comic-neue fonts-dejavu-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "pelmora: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
