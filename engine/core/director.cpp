@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/action_manager.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/base/main_thread_queue.h"
 #include "engine/core/scheduler.h"
@@ -112,6 +113,8 @@ void Director::mainLoop(float dt) {
     if (m_animating && !m_ending) {
         m_deltaTime = dt;
         if (m_nextScene) setNextScene();
+        // Sounds that ended deliver their finish callbacks before this frame's game logic.
+        AudioEngine::update(dt);
         // Actions first, then frame updates and timers, so an update sees this frame's moves.
         m_actionManager->update(dt);
         m_scheduler->update(dt);
@@ -172,6 +175,16 @@ void Director::replaceScene(Scene* scene) {
     if (!scene) {
         ENG_ERROR("replaceScene with a null scene ignored");
         return;
+    }
+    // A finished transition's incoming scene has entered already; replaced before its hand-over,
+    // it leaves here, or it would go on running unseen.
+    if (m_nextScene && m_nextIsFromTransition && m_nextScene != scene) {
+        RefPtr<Scene> dropped = std::move(m_nextScene);
+        if (dropped->isRunning()) {
+            dropped->onExitTransitionDidStart();
+            dropped->onExit();
+        }
+        dropped->cleanup();
     }
     m_nextScene = scene;
     m_nextIsFromTransition = false;

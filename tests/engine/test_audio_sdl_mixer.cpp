@@ -1,0 +1,103 @@
+// The SDL_mixer backend on SDL's "dummy" audio driver: a real mixer thread with no sound card.
+// Sounds end in real time here, so each test waits (with a generous limit) for what it expects.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include "engine/audio/sdl_mixer_backend.h"
+#include "test_audio_files.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SdlMixerBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        m_backend = eng::createSdlMixerBackend();
+        if (std::string(m_backend->name()) != "sdl_mixer") {
+            GTEST_SKIP() << "SDL's dummy audio driver did not open";
+        }
+    }
+
+    // Takes reports until `done` holds or ten seconds have passed; counts each voice reported.
+    template <class Done>
+    void collectUntil(Done done) {
+        const auto limit = Clock::now() + std::chrono::seconds(10);
+        while (!done() && Clock::now() < limit) {
+            std::vector<eng::VoiceHandle> ended;
+            m_backend->takeFinished(ended);
+            for (eng::VoiceHandle v : ended) ++m_reports[v];
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    audio_test::TempDir m_dir;
+    std::unique_ptr<eng::AudioBackend> m_backend;
+    std::map<eng::VoiceHandle, int> m_reports;
+};
+
+TEST_F(SdlMixerBackendTest, ShortSoundsAreReportedOnceEachAndStoppedOnesNever) {
+    const std::string shortSound = m_dir.file("tick.wav");
+    const std::string longSound = m_dir.file("drone.ogg");
+    audio_test::writeWav(shortSound, 0.03);
+    audio_test::writeOgg(longSound, 3.0);
+    EXPECT_NEAR(m_backend->getLength(shortSound), 0.03, 0.001);
+
+    // More at once than the first 32 channels, so the channel pool has to grow; the stopped
+    // ones share the pool with them.
+    std::vector<eng::VoiceHandle> stopped;
+    for (int i = 0; i < 4; ++i) stopped.push_back(m_backend->play(longSound, false, 0.2f));
+    std::vector<eng::VoiceHandle> voices;
+    for (int i = 0; i < 40; ++i) {
+        voices.push_back(m_backend->play(shortSound, false, 0.5f));
+        ASSERT_NE(voices.back(), eng::kNoVoice);
+    }
+    for (eng::VoiceHandle v : stopped) {
+        EXPECT_TRUE(m_backend->isSounding(v));
+        m_backend->stop(v);
+        EXPECT_FALSE(m_backend->isSounding(v));
+    }
+    collectUntil([&] { return m_reports.size() >= voices.size(); });
+    for (eng::VoiceHandle v : voices) EXPECT_EQ(m_reports[v], 1) << "voice " << v;
+    EXPECT_EQ(m_reports.size(), voices.size()) << "a stopped voice was reported";
+
+    // Channels freed by those endings serve new sounds, and their reports are their own.
+    const eng::VoiceHandle next = m_backend->play(shortSound, false, 1.f);
+    collectUntil([&] { return m_reports.count(next) > 0; });
+    EXPECT_EQ(m_reports[next], 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    collectUntil([] { return true; });
+    EXPECT_EQ(m_reports.size(), voices.size() + 1);
+}
+
+TEST_F(SdlMixerBackendTest, UnreadableSoundEndsAtOnce) {
+    audio_test::writeBytes(m_dir.file("broken.ogg"), "not a sound");
+    EXPECT_FALSE(m_backend->preload(m_dir.file("broken.ogg")));
+    const eng::VoiceHandle voice = m_backend->play(m_dir.file("broken.ogg"), false, 1.f);
+    ASSERT_NE(voice, eng::kNoVoice);
+    std::vector<eng::VoiceHandle> ended;
+    m_backend->takeFinished(ended);
+    EXPECT_EQ(ended, std::vector<eng::VoiceHandle>{voice});
+}
+
+TEST_F(SdlMixerBackendTest, Mp3MusicLoopsAndStops) {
+    const std::string track = m_dir.file("tune.mp3");
+    audio_test::writeMp3(track, 0.2);
+    ASSERT_TRUE(m_backend->preloadMusic(track));
+    ASSERT_TRUE(m_backend->playMusic(track, true));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // past its end: it loops
+    EXPECT_TRUE(m_backend->isMusicPlaying());
+    m_backend->stopMusic();
+    EXPECT_FALSE(m_backend->isMusicPlaying());
+    audio_test::writeBytes(m_dir.file("broken.mp3"), "not music");
+    ASSERT_TRUE(m_backend->playMusic(track, true));
+    EXPECT_FALSE(m_backend->playMusic(m_dir.file("broken.mp3"), true));
+    EXPECT_FALSE(m_backend->isMusicPlaying()) << "the old track stops all the same";
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The list of everything the generator writes. Each resource family lives in its own
+// draw_*.cpp / sounds.cpp and adds its files through one add*Assets function; kFamilies in
+// assets.cpp is the one table that names them all.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/canvas.h"
+#include "tools/assetgen/synth.h"
+
+namespace assetgen {
+
+// One output file: its path under the resource root and the job that writes it. The job returns
+// false and fills `error` when the file cannot be made.
+struct Asset {
+    std::string path;
+    std::function<bool(const std::filesystem::path& file, std::string& error)> make;
+};
+
+using AssetList = std::vector<Asset>;
+
+// An image: `draw` returns the finished canvas, which is saved as PNG.
+void addImage(AssetList& list, std::string path, std::function<Canvas()> draw);
+// A sound: `render` returns the samples, encoded by the file's extension (.ogg or .mp3).
+void addSound(AssetList& list, std::string path, std::function<Sound()> render);
+
+struct Family {
+    const char* name;
+    void (*add)(AssetList&);
+};
+
+// Families, one per source file.
+void addHudAssets(AssetList& list);     // draw_hud.cpp
+void addFruitAssets(AssetList& list);   // draw_fruit.cpp
+void addEffectAssets(AssetList& list);  // draw_effects.cpp
+void addSoundAssets(AssetList& list);   // sounds.cpp
+
+// Every family in the order they are listed; see assets.cpp.
+const std::vector<Family>& families();
+
+}  // namespace assetgen
