@@ -24,6 +24,8 @@ Director* Director::getInstance() {
     return s_director;
 }
 
+Director* Director::peekInstance() { return s_director; }
+
 void Director::destroyInstance() {
     if (!s_director) return;
     Director* director = s_director;

@@ -27,6 +27,8 @@ enum class ResolutionPolicy { FixedWidth };
 class Director {
 public:
     static Director* getInstance();
+    // The director if it exists, without creating one (for destructors that run at shutdown).
+    static Director* peekInstance();
     // Tears everything down (scenes, services); the next getInstance() starts afresh. Tests.
     static void destroyInstance();
 

@@ -14,6 +14,7 @@
 namespace eng {
 
 class Node;
+class Ref;
 
 class Scheduler {
 public:
@@ -31,6 +32,10 @@ public:
     // already scheduled only updates its interval: there is never more than one.
     void schedule(Callback callback, void* target, float interval, unsigned repeat, float delay,
                   bool paused, const std::string& key);
+    // Same, for a reference-counted target (a Node): it is retained while its callback runs, so
+    // a callback that removes its own node finishes on a live object.
+    void schedule(Callback callback, Ref* target, float interval, unsigned repeat, float delay,
+                  bool paused, const std::string& key);
     void unschedule(const std::string& key, void* target);
     bool isScheduled(const std::string& key, const void* target) const;
     void unscheduleAllForTarget(void* target);
@@ -39,9 +44,17 @@ public:
     void resumeTarget(void* target);
     bool isTargetPaused(const void* target) const;
 
-    // Advances every timer by dt; called once per frame by the director. Timers removed during
-    // the step (even the running one) never fire after their removal.
+    // Advances every timer by dt; called once per frame by the director: frame updates first,
+    // then timers, each in order of scheduling. Timers removed during the step (even the
+    // running one) never fire after their removal; updates and timers added during the step
+    // first run in the next one.
+    //
+    // Timing: a timer fires once elapsed time reaches its delay (first fire) or interval (then
+    // on), within 0.1 ms so that n frames of 1/60 s make exactly n/60 s. Interval 0 fires once
+    // per frame. A longer frame may cover several intervals: the timer then fires once per
+    // interval covered, at most kMaxFiresPerFrame times; a one-shot fires exactly once.
     void update(float dt);
+    static constexpr unsigned kMaxFiresPerFrame = 16;
 
 private:
     struct Impl;

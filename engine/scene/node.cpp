@@ -24,6 +24,12 @@ Node* Node::create() { return createWith<Node>(); }
 Node::Node() = default;
 
 Node::~Node() {
+    // A node freed without clean-up must not leave timers or listeners keyed by its address: a
+    // later node allocated there would inherit them.
+    if (Director* director = Director::peekInstance()) {
+        director->getScheduler()->unscheduleAllForTarget(this);
+        director->getEventDispatcher()->removeEventListenersForTarget(this);
+    }
     for (Node* child : m_children) {
         child->setParent(nullptr);
         child->release();
