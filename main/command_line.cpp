@@ -1,0 +1,157 @@
+#include "main/command_line.h"
+
+#include <charconv>
+
+namespace pelmora {
+
+namespace {
+
+struct FlagInfo {
+    const char* name;
+    const char* value;  // placeholder of the value; null for a switch
+    const char* help;
+};
+
+// The one list of flags: parse() accepts exactly these and usage() prints them.
+const FlagInfo kFlags[] = {
+    {"--help", nullptr, "show this list of flags and exit"},
+    {"--headless", nullptr, "run without a window or sound card, every frame exactly 1/60 s"},
+    {"--script", "FILE", "play the scenario FILE (with --headless) and exit at its end"},
+    {"--window", "WxH", "window size in points (default 640x360)"},
+    {"--fullscreen", nullptr, "open the window full screen"},
+    {"--data-dir", "DIR", "folder of the saves (default $XDG_DATA_HOME/pelmora)"},
+    {"--resources", "DIR", "folder of the resources (default: 'resources' beside the program)"},
+    {"--start", "MODE", "classic or level:N: start a game of that mode right after start-up"},
+    {"--log-level", "LEVEL", "debug, info, warn, error or none (default info)"},
+    {"--time-service", "URL", "base address of the time service (overrides the config file)"},
+};
+
+bool parseInt(const std::string& text, int* out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, *out);
+    return ec == std::errc() && ptr == end;
+}
+
+const FlagInfo* findFlag(const std::string& name) {
+    for (const FlagInfo& flag : kFlags) {
+        if (name == flag.name) return &flag;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool CommandLine::parseWindowSize(const std::string& text, int* width, int* height) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!parseInt(text.substr(0, x), &w) || !parseInt(text.substr(x + 1), &h)) return false;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+bool CommandLine::parseStart(const std::string& text, StartMode* mode, int* level) {
+    if (text == "classic") {
+        *mode = StartMode::Classic;
+        *level = 0;
+        return true;
+    }
+    const std::string prefix = "level:";
+    if (text.rfind(prefix, 0) != 0) return false;
+    int n = 0;
+    if (!parseInt(text.substr(prefix.size()), &n) || n < 1) return false;
+    *mode = StartMode::Level;
+    *level = n;
+    return true;
+}
+
+CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
+    Result result;
+    Options& o = result.options;
+    auto fail = [&](std::string message) {
+        result.ok = false;
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (name.rfind("--", 0) == 0) {
+            size_t eq = name.find('=');
+            if (eq != std::string::npos) {
+                value = name.substr(eq + 1);
+                name = name.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        const FlagInfo* flag = findFlag(name);
+        if (!flag) {
+            if (name.rfind("-", 0) == 0) return fail("unknown flag '" + name + "'");
+            return fail("unexpected argument '" + name + "'");
+        }
+        if (!flag->value) {
+            if (inlineValue) return fail(name + " takes no value");
+        } else if (!inlineValue) {
+            if (i + 1 >= args.size()) return fail(name + " needs a value: " + flag->value);
+            value = args[++i];
+        }
+        if (flag->value && value.empty()) return fail(name + " needs a value: " + flag->value);
+
+        if (name == "--help") {
+            o.help = true;
+        } else if (name == "--headless") {
+            o.headless = true;
+        } else if (name == "--script") {
+            o.scriptPath = value;
+        } else if (name == "--window") {
+            if (!parseWindowSize(value, &o.windowWidth, &o.windowHeight))
+                return fail("--window '" + value +
+                            "': expected WIDTHxHEIGHT in points, each 1 to 16384 (e.g. 640x360)");
+        } else if (name == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (name == "--data-dir") {
+            o.dataDir = value;
+        } else if (name == "--resources") {
+            o.resourceDir = value;
+        } else if (name == "--start") {
+            if (!parseStart(value, &o.start, &o.startLevel))
+                return fail("--start '" + value + "': expected classic or level:N with N >= 1");
+        } else if (name == "--log-level") {
+            if (!eng::parseLogLevel(value, &o.logLevel))
+                return fail("--log-level '" + value +
+                            "': expected debug, info, warn, error or none");
+        } else if (name == "--time-service") {
+            o.timeService = value;
+        }
+    }
+    if (!o.help && !o.scriptPath.empty() && !o.headless)
+        return fail("--script runs only with --headless");
+    result.ok = true;
+    return result;
+}
+
+std::string CommandLine::usage() {
+    std::string text =
+        "Usage: pelmora [flags]\n"
+        "Pelmora, a fruit-slicing arcade game. Without flags it opens the game in a window.\n\n";
+    for (const FlagInfo& flag : kFlags) {
+        std::string left = std::string("  ") + flag.name;
+        if (flag.value) left += std::string(" ") + flag.value;
+        if (left.size() < 24)
+            left.resize(24, ' ');
+        else
+            left += ' ';
+        text += left + flag.help + "\n";
+    }
+    text +=
+        "\nThe config file $XDG_CONFIG_HOME/pelmora/config (else ~/.config/pelmora/config) holds\n"
+        "'key = value' lines; its one key is time_service. Flags win over the file.\n";
+    return text;
+}
+
+}  // namespace pelmora

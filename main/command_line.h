@@ -1,0 +1,56 @@
+// CommandLine: the flags of the pelmora executable.
+//
+// Flags take their value as the next argument or after '=' (--window 1280x720,
+// --window=1280x720). The last of a repeated flag wins. A bad flag or value is an error with a
+// message for the user; main() prints it and exits with status 2.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/log.h"
+
+namespace pelmora {
+
+enum class StartMode {
+    Menu,     // the normal start: the main menu
+    Classic,  // --start classic: a classic game right after start-up
+    Level,    // --start level:N: level N right after start-up
+};
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::string scriptPath;  // --script; empty: no scenario
+    int windowWidth = 640;   // points
+    int windowHeight = 360;
+    bool fullscreen = false;
+    std::string dataDir;      // --data-dir; empty: the default data folder
+    std::string resourceDir;  // --resources; empty: the default resource folder
+    StartMode start = StartMode::Menu;
+    int startLevel = 0;  // level number for StartMode::Level (1 or more)
+    eng::LogLevel logLevel = eng::LogLevel::Info;
+    std::optional<std::string> timeService;  // --time-service; unset: the config file decides
+};
+
+class CommandLine {
+public:
+    struct Result {
+        bool ok = false;
+        std::string error;  // what is wrong, for the user, when !ok
+        Options options;
+    };
+
+    // args are the arguments after the program name.
+    static Result parse(const std::vector<std::string>& args);
+    // The --help text: a usage line and every flag with one line each.
+    static std::string usage();
+
+    // "1280x720" -> 1280, 720. Both sides 1 to 16384.
+    static bool parseWindowSize(const std::string& text, int* width, int* height);
+    // "classic" or "level:N" with N >= 1.
+    static bool parseStart(const std::string& text, StartMode* mode, int* level);
+};
+
+}  // namespace pelmora

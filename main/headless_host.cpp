@@ -1,0 +1,62 @@
+#include "main/headless_host.h"
+
+#include "engine/base/log.h"
+#include "engine/base/main_thread_queue.h"
+#include "engine/core/director.h"
+#include "engine/platform/headless_platform.h"
+#include "engine/render/image.h"
+#include "engine/services/notification_center.h"
+#include "main/state_dump.h"
+#include "main/tree_dump.h"
+
+namespace pelmora {
+
+void HeadlessHost::runFrame() {
+    eng::Director::getInstance()->mainLoop(kFrameTime);
+    m_platform.advanceTime(kFrameTime);
+}
+
+void HeadlessHost::injectEvent(const eng::PlatformEvent& event) {
+    m_platform.injectEvent(event);
+}
+
+eng::Vec2 HeadlessHost::designToWindow(const eng::Vec2& designPoint) const {
+    return eng::Director::getInstance()->convertToUI(designPoint);
+}
+
+bool HeadlessHost::isEnding() const {
+    return eng::Director::getInstance()->isEnding();
+}
+
+void HeadlessHost::post(const std::string& name) {
+    eng::NotificationCenter::getInstance()->postNotification(name);
+}
+
+void HeadlessHost::settle() {
+    eng::MainThreadQueue::getInstance().waitIdle();
+}
+
+bool HeadlessHost::writeScreenshot(const std::string& path) {
+    eng::Image image;
+    if (!eng::Director::getInstance()->captureScreen(image)) {
+        ENG_ERROR("shot %s: the frame cannot be read back", path.c_str());
+        return false;
+    }
+    std::string error;
+    if (!eng::saveImagePng(image, path, &error)) {
+        ENG_ERROR("shot %s: %s", path.c_str(), error.c_str());
+        return false;
+    }
+    ENG_DEBUG("shot %s: %d x %d", path.c_str(), image.width, image.height);
+    return true;
+}
+
+std::string HeadlessHost::stateJson() {
+    return StateDump::write();
+}
+
+std::string HeadlessHost::treeJson() {
+    return TreeDump::write();
+}
+
+}  // namespace pelmora

@@ -1,0 +1,162 @@
+// pelmora: reads the flags and the config file, opens the window (or the headless target), the
+// audio, the resources and the saves, starts the game and runs it: in real time in a window, or
+// frame by frame through a scenario script when headless.
+//
+// Exit status: 0 at the end of the game or the script; 1 when the window cannot be opened; 2 for
+// a bad flag or a malformed script.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/GlobalState.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/sdl_mixer_backend.h"
+#include "engine/audio/virtual_mixer_backend.h"
+#include "engine/base/app_config.h"
+#include "engine/base/log.h"
+#include "engine/base/main_thread_queue.h"
+#include "engine/core/director.h"
+#include "engine/platform/headless_platform.h"
+#include "engine/platform/sdl_platform.h"
+#include "engine/render/texture_cache.h"
+#include "engine/services/file_utils.h"
+#include "engine/services/settings_store.h"
+#include "main/app_paths.h"
+#include "main/command_line.h"
+#include "main/config_file.h"
+#include "main/headless_host.h"
+#include "main/lifecycle_platform.h"
+#include "main/script_runner.h"
+#include "play/CGameMain.h"
+
+namespace {
+
+constexpr int kExitWindow = 1;
+constexpr int kExitUsage = 2;
+
+// Flags win over the config file.
+void applyConfig(const pelmora::Options& options) {
+    pelmora::ConfigFile config({eng::AppConfig::kTimeService});
+    config.read(pelmora::ConfigFile::defaultPath());
+    std::optional<std::string> timeService = options.timeService;
+    const char* from = "--time-service";
+    if (!timeService) {
+        timeService = config.get(eng::AppConfig::kTimeService);
+        from = "the config file";
+    }
+    if (timeService && !timeService->empty()) {
+        eng::AppConfig::getInstance().setString(eng::AppConfig::kTimeService, *timeService);
+        ENG_DEBUG("time service %s (from %s)", timeService->c_str(), from);
+    } else {
+        ENG_DEBUG("no time service set: the daily reward counts days by the device clock");
+    }
+}
+
+void startGameOfMode(const pelmora::Options& options) {
+    if (options.start == pelmora::StartMode::Menu) return;
+    // Classic is any level of 0 or less; -1 is what the mode select sets for it.
+    g_iLevel = options.start == pelmora::StartMode::Classic ? -1 : options.startLevel;
+    if (eng::Scene* scene = CGameMain::CreateMain())
+        eng::Director::getInstance()->replaceScene(scene);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pelmora::CommandLine::Result parsed =
+        pelmora::CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.ok) {
+        std::fprintf(stderr, "pelmora: %s\nRun 'pelmora --help' for the list of flags.\n",
+                     parsed.error.c_str());
+        return kExitUsage;
+    }
+    const pelmora::Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(pelmora::CommandLine::usage().c_str(), stdout);
+        return 0;
+    }
+    eng::setLogLevel(options.logLevel);
+    applyConfig(options);
+
+    // --- The platform; a scenario is checked before anything opens ---
+    std::unique_ptr<eng::HeadlessPlatform> headless;
+    std::unique_ptr<eng::Platform> window;
+    if (options.headless)
+        headless = std::make_unique<eng::HeadlessPlatform>();
+    else
+        window = std::make_unique<eng::SdlPlatform>();
+    eng::Platform& platform = headless ? static_cast<eng::Platform&>(*headless) : *window;
+
+    std::unique_ptr<pelmora::HeadlessHost> host;
+    std::unique_ptr<pelmora::ScriptRunner> script;
+    if (headless) {
+        host = std::make_unique<pelmora::HeadlessHost>(*headless);
+        script = std::make_unique<pelmora::ScriptRunner>(*host, std::cout);
+        if (!options.scriptPath.empty() && !script->load(options.scriptPath)) {
+            for (const std::string& error : script->errors())
+                std::fprintf(stderr, "pelmora: %s\n", error.c_str());
+            std::fprintf(stderr, "pelmora: the script was not run\n");
+            return kExitUsage;
+        }
+    }
+
+    eng::WindowConfig windowConfig;
+    windowConfig.title = "Pelmora";
+    windowConfig.width = options.windowWidth;
+    windowConfig.height = options.windowHeight;
+    windowConfig.fullscreen = options.fullscreen;
+    if (!platform.open(windowConfig)) {
+        std::fprintf(stderr, "pelmora: cannot open the %s (%d x %d); the log above says why\n",
+                     headless ? "offscreen target" : "window", options.windowWidth,
+                     options.windowHeight);
+        return kExitWindow;
+    }
+
+    // --- Resources, audio, saves ---
+    std::string resources =
+        options.resourceDir.empty() ? pelmora::AppPaths::defaultResourceDir() : options.resourceDir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(resources, ec))
+        ENG_ERROR("resources: '%s' is not a folder; images, sounds and tables will be missing",
+                  resources.c_str());
+    eng::FileUtils::getInstance()->setResourceRoot(resources);
+    eng::AudioEngine::setPathResolver([](const std::string& file) {
+        return eng::FileUtils::getInstance()->fullPathForFilename(file);
+    });
+    if (headless)
+        eng::AudioEngine::setBackend(std::make_unique<eng::VirtualMixerBackend>());
+    else
+        eng::AudioEngine::setBackend(eng::createSdlMixerBackend());
+
+    std::string dataDir =
+        options.dataDir.empty() ? pelmora::AppPaths::defaultDataDir() : options.dataDir;
+    std::string storePath = (std::filesystem::path(dataDir) / "settings.db").string();
+    eng::SettingsStore::getInstance()->open(storePath);
+    ENG_DEBUG("resources %s, saves %s", resources.c_str(), storePath.c_str());
+
+    // --- The game ---
+    AppDelegate app;
+    pelmora::LifecyclePlatform lifecycle(
+        platform, [&app] { app.applicationDidEnterBackground(); },
+        [&app] { app.applicationWillEnterForeground(); });
+    eng::Director* director = eng::Director::getInstance();
+    director->setPlatform(&lifecycle);
+    app.applicationDidFinishLaunching();
+    startGameOfMode(options);
+
+    int status = script ? script->run() : director->run();
+
+    // --- Shutdown: background jobs first, then scenes, sounds, textures, saves, window ---
+    eng::MainThreadQueue::getInstance().waitIdle();
+    eng::Director::destroyInstance();
+    eng::AudioEngine::end();
+    eng::TextureCache::getInstance()->removeAllTextures();
+    eng::SettingsStore::getInstance()->close();
+    platform.close();
+    return status;
+}

@@ -1,0 +1,272 @@
+#include "main/script_runner.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/base/log.h"
+
+namespace pelmora {
+
+namespace {
+
+constexpr double kFramesPerSecond = 60.0;
+constexpr double kMaxSeconds = 1e6;  // longer waits are surely typing mistakes
+constexpr long long kMaxFrames = 60'000'000;
+constexpr long long kMaxFinger = 1023;
+
+using Args = ScriptRunner::Args;
+using PlatformEvent = eng::PlatformEvent;
+
+long long framesFor(double seconds) {
+    return std::llround(seconds * kFramesPerSecond);
+}
+
+std::string checkNumbers(const Args& args, size_t count) {
+    double v = 0.0;
+    for (size_t i = 0; i < count && i < args.size(); ++i) {
+        if (!ScriptRunner::parseNumber(args[i], &v)) return "'" + args[i] + "' is not a number";
+    }
+    return "";
+}
+
+std::string checkSeconds(const std::string& text) {
+    double s = 0.0;
+    if (!ScriptRunner::parseNumber(text, &s)) return "'" + text + "' is not a number of seconds";
+    if (s < 0.0 || s > kMaxSeconds)
+        return "seconds must be from 0 to " + std::to_string(static_cast<long long>(kMaxSeconds));
+    return "";
+}
+
+std::string checkFinger(const Args& args) {
+    if (std::string error = checkNumbers(args, 2); !error.empty()) return error;
+    long long finger = 0;
+    if (args.size() > 2 && (!ScriptRunner::parseCount(args[2], &finger) || finger > kMaxFinger))
+        return "finger '" + args[2] + "' must be a whole number from 0 to " +
+               std::to_string(kMaxFinger);
+    return "";
+}
+
+std::string checkPath(const Args& args) {
+    if (!args.empty() && args[0].empty()) return "empty path";
+    return "";
+}
+
+double number(const std::string& text) {
+    double v = 0.0;
+    ScriptRunner::parseNumber(text, &v);
+    return v;
+}
+
+void inject(ScriptRunner& runner, PlatformEvent::Type type, double x, double y, int finger) {
+    eng::Vec2 window = runner.host().designToWindow({static_cast<float>(x), static_cast<float>(y)});
+    PlatformEvent event;
+    event.type = type;
+    event.finger = finger;
+    event.x = window.x;
+    event.y = window.y;
+    runner.host().injectEvent(event);
+}
+
+ScriptRunner::CommandSpec fingerCommand(const char* usage, PlatformEvent::Type type) {
+    return {usage, 2, 3, checkFinger, [type](ScriptRunner& runner, const Args& args) {
+                long long finger = 0;
+                if (args.size() > 2) ScriptRunner::parseCount(args[2], &finger);
+                inject(runner, type, number(args[0]), number(args[1]), static_cast<int>(finger));
+            }};
+}
+
+bool makeParentFolders(const std::string& path) {
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+    if (ec) {
+        ENG_ERROR("script: cannot make the folder '%s': %s", parent.string().c_str(),
+                  ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(ScriptHost& host, std::ostream& out) : m_host(host), m_out(out) {
+    registerBuiltins();
+}
+
+void ScriptRunner::registerCommand(const std::string& name, CommandSpec spec) {
+    m_specs[name] = std::move(spec);
+}
+
+void ScriptRunner::registerBuiltins() {
+    registerCommand("wait",
+                    {"wait S", 1, 1, [](const Args& a) { return checkSeconds(a[0]); },
+                     [](ScriptRunner& r, const Args& a) { r.runFrames(framesFor(number(a[0]))); }});
+    registerCommand("frames", {"frames N", 1, 1,
+                               [](const Args& a) -> std::string {
+                                   long long n = 0;
+                                   if (!parseCount(a[0], &n) || n > kMaxFrames)
+                                       return "'" + a[0] + "' is not a whole number of frames";
+                                   return "";
+                               },
+                               [](ScriptRunner& r, const Args& a) {
+                                   long long n = 0;
+                                   parseCount(a[0], &n);
+                                   r.runFrames(n);
+                               }});
+    registerCommand("down", fingerCommand("down X Y [F]", PlatformEvent::Type::FingerDown));
+    registerCommand("move", fingerCommand("move X Y [F]", PlatformEvent::Type::FingerMove));
+    registerCommand("up", fingerCommand("up X Y [F]", PlatformEvent::Type::FingerUp));
+    registerCommand("tap", {"tap X Y", 2, 2, [](const Args& a) { return checkNumbers(a, 2); },
+                            [](ScriptRunner& r, const Args& a) {
+                                double x = number(a[0]), y = number(a[1]);
+                                inject(r, PlatformEvent::Type::FingerDown, x, y, 0);
+                                r.runFrames(1);
+                                inject(r, PlatformEvent::Type::FingerUp, x, y, 0);
+                                r.runFrames(1);
+                            }});
+    registerCommand("swipe", {"swipe X1 Y1 X2 Y2 S", 5, 5,
+                              [](const Args& a) {
+                                  std::string error = checkNumbers(a, 4);
+                                  return error.empty() ? checkSeconds(a[4]) : error;
+                              },
+                              [](ScriptRunner& r, const Args& a) {
+                                  double x1 = number(a[0]), y1 = number(a[1]);
+                                  double x2 = number(a[2]), y2 = number(a[3]);
+                                  long long steps = std::max(1LL, framesFor(number(a[4])));
+                                  inject(r, PlatformEvent::Type::FingerDown, x1, y1, 0);
+                                  r.runFrames(1);
+                                  for (long long i = 1; i <= steps; ++i) {
+                                      double t =
+                                          static_cast<double>(i) / static_cast<double>(steps);
+                                      inject(r, PlatformEvent::Type::FingerMove, x1 + (x2 - x1) * t,
+                                             y1 + (y2 - y1) * t, 0);
+                                      r.runFrames(1);
+                                  }
+                                  inject(r, PlatformEvent::Type::FingerUp, x2, y2, 0);
+                                  r.runFrames(1);
+                              }});
+    registerCommand("post", {"post NAME", 1, 1, nullptr,
+                             [](ScriptRunner& r, const Args& a) { r.host().post(a[0]); }});
+    registerCommand("settle", {"settle", 0, 0, nullptr,
+                               [](ScriptRunner& r, const Args&) { r.host().settle(); }});
+    registerCommand("shot", {"shot PATH", 1, 1, checkPath, [](ScriptRunner& r, const Args& a) {
+                                 if (makeParentFolders(a[0])) r.host().writeScreenshot(a[0]);
+                             }});
+    registerCommand("dump", {"dump [PATH]", 0, 1, checkPath, [](ScriptRunner& r, const Args& a) {
+                                 r.writeLine(r.host().stateJson(), a.empty() ? "" : a[0]);
+                             }});
+    registerCommand("tree", {"tree [PATH]", 0, 1, checkPath, [](ScriptRunner& r, const Args& a) {
+                                 r.writeLine(r.host().treeJson(), a.empty() ? "" : a[0]);
+                             }});
+    registerCommand("quit",
+                    {"quit", 0, 0, nullptr, [](ScriptRunner& r, const Args&) { r.stop(); }});
+}
+
+bool ScriptRunner::parseNumber(const std::string& text, double* out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    // strtod also takes hex, "inf" and "nan": only plain decimal numbers are meant here.
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+    if (text.find_first_of("xXnN") != std::string::npos) return false;
+    *out = v;
+    return true;
+}
+
+bool ScriptRunner::parseCount(const std::string& text, long long* out) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.size() > 15) return false;
+    *out = std::stoll(text);
+    return true;
+}
+
+bool ScriptRunner::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(path, ec)) {
+        m_errors.push_back(path + ": cannot read the script (" +
+                           (errno ? std::string(std::strerror(errno)) : "not a file") + ")");
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), path);
+}
+
+bool ScriptRunner::parse(const std::string& text, const std::string& fileName) {
+    m_commands.clear();
+    m_errors.clear();
+    std::istringstream in(text);
+    std::string raw;
+    int lineNumber = 0;
+    while (std::getline(in, raw)) {
+        ++lineNumber;
+        std::string line = raw.substr(0, raw.find('#'));
+        std::istringstream words(line);
+        Command command;
+        command.line = lineNumber;
+        if (!(words >> command.name)) continue;
+        for (std::string word; words >> word;) command.args.push_back(word);
+
+        std::string where = fileName + ":" + std::to_string(lineNumber) + ": ";
+        auto spec = m_specs.find(command.name);
+        if (spec == m_specs.end()) {
+            m_errors.push_back(where + "unknown command '" + command.name + "'");
+            continue;
+        }
+        const CommandSpec& s = spec->second;
+        std::string error;
+        if (command.args.size() < s.minArgs || command.args.size() > s.maxArgs)
+            error = "wrong number of arguments";
+        else if (s.check)
+            error = s.check(command.args);
+        if (!error.empty()) {
+            m_errors.push_back(where + error + " (expected: " + s.usage + ")");
+            continue;
+        }
+        m_commands.push_back(std::move(command));
+    }
+    return m_errors.empty();
+}
+
+int ScriptRunner::run() {
+    m_stopped = false;
+    for (const Command& command : m_commands) {
+        if (m_stopped) break;
+        if (m_host.isEnding()) {
+            ENG_LOG("script: the game ended its main loop before line %d", command.line);
+            break;
+        }
+        m_current = &command;
+        m_specs.at(command.name).run(*this, command.args);
+    }
+    m_current = nullptr;
+    return 0;
+}
+
+void ScriptRunner::runFrames(long long n) {
+    for (long long i = 0; i < n && !m_host.isEnding(); ++i) m_host.runFrame();
+}
+
+void ScriptRunner::writeLine(const std::string& line, const std::string& path) {
+    if (path.empty()) {
+        m_out << line << '\n';
+        m_out.flush();
+        return;
+    }
+    if (!makeParentFolders(path)) return;
+    std::ofstream file(path, std::ios::app | std::ios::binary);
+    file << line << '\n';
+    if (!file) ENG_ERROR("script: cannot append to '%s': %s", path.c_str(), std::strerror(errno));
+}
+
+}  // namespace pelmora

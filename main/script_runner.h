@@ -1,0 +1,100 @@
+// ScriptRunner: the headless scenario language, one command per line.
+//
+//   wait S                 run frames for S seconds of game time (round(S * 60) frames)
+//   frames N               run N frames
+//   down X Y [F]           finger F (default 0) goes down at design point (X, Y)
+//   move X Y [F]           finger F moves to (X, Y)
+//   up X Y [F]             finger F is lifted at (X, Y)
+//   tap X Y                down, one frame, up, one frame
+//   swipe X1 Y1 X2 Y2 S    down at the start and one frame; then for round(S * 60) frames (at
+//                          least one) one move per frame along the line, the last one at the
+//                          end point; then up at the end point and one frame
+//   post NAME              post the named notification
+//   settle                 wait, without running frames, for every background job
+//   shot PATH              write the last drawn frame as a PNG (parent folders are made)
+//   dump [PATH]            the state as one line of JSON, to stdout or appended to PATH
+//   tree [PATH]            the running scene's node tree as one line of JSON, likewise
+//   quit                   end now
+//
+// '#' starts a comment (a path cannot hold '#' or blanks); blank lines are skipped. Design
+// points have their origin at the lower left. A finger event is queued and delivered at the
+// next frame, through the same path as a real finger. The whole script is checked before the
+// first command runs: every malformed line is reported as "FILE:LINE: reason" and nothing runs.
+//
+// The commands sit in a table: registerCommand() adds one (or replaces one) with its argument
+// check and its action.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "main/script_host.h"
+
+namespace pelmora {
+
+class ScriptRunner {
+public:
+    using Args = std::vector<std::string>;
+
+    struct CommandSpec {
+        std::string usage;  // "wait S": shown with every error on the command's lines
+        size_t minArgs = 0;
+        size_t maxArgs = 0;
+        // Checks the arguments before the script runs: empty when they are fine, else why not.
+        std::function<std::string(const Args&)> check;
+        std::function<void(ScriptRunner&, const Args&)> run;
+    };
+
+    struct Command {
+        std::string name;
+        Args args;
+        int line = 0;
+    };
+
+    // dump and tree without a path write their lines to `out`.
+    ScriptRunner(ScriptHost& host, std::ostream& out);
+
+    void registerCommand(const std::string& name, CommandSpec spec);
+
+    // Reads and checks the script; false when it cannot be read or has malformed lines
+    // (errors() says which).
+    bool load(const std::string& path);
+    bool parse(const std::string& text, const std::string& fileName);
+    const std::vector<std::string>& errors() const { return m_errors; }
+    const std::vector<Command>& commands() const { return m_commands; }
+
+    // Runs the loaded script to its end, a quit, or the game's end of the main loop. Returns the
+    // exit status (0).
+    int run();
+
+    // --- For command handlers ---
+    ScriptHost& host() { return m_host; }
+    // Runs n frames, fewer when the game ends its main loop.
+    void runFrames(long long n);
+    // Ends the script after the running command.
+    void stop() { m_stopped = true; }
+    // One line of output to the runner's stream, or appended to `path` when it is not empty.
+    void writeLine(const std::string& line, const std::string& path);
+    // The command being run (for log lines).
+    const Command* current() const { return m_current; }
+
+    // Number parsing of the argument checks: finite decimal numbers / whole numbers.
+    static bool parseNumber(const std::string& text, double* out);
+    static bool parseCount(const std::string& text, long long* out);
+
+private:
+    void registerBuiltins();
+
+    ScriptHost& m_host;
+    std::ostream& m_out;
+    std::map<std::string, CommandSpec> m_specs;
+    std::vector<Command> m_commands;
+    std::vector<std::string> m_errors;
+    const Command* m_current = nullptr;
+    bool m_stopped = false;
+};
+
+}  // namespace pelmora

@@ -1,0 +1,117 @@
+// The executable's flags and the user's config file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "main/command_line.h"
+#include "main/config_file.h"
+
+using pelmora::CommandLine;
+using pelmora::ConfigFile;
+using pelmora::StartMode;
+
+TEST(CommandLine, DefaultsOpenTheMenuInA640x360Window) {
+    auto r = CommandLine::parse({});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.options.headless);
+    EXPECT_EQ(r.options.windowWidth, 640);
+    EXPECT_EQ(r.options.windowHeight, 360);
+    EXPECT_EQ(r.options.start, StartMode::Menu);
+    EXPECT_EQ(r.options.logLevel, eng::LogLevel::Info);
+    EXPECT_FALSE(r.options.timeService.has_value());
+}
+
+TEST(CommandLine, ReadsEveryFlagInBothForms) {
+    auto r =
+        CommandLine::parse({"--headless", "--script", "a.txt", "--window=1280x720", "--fullscreen",
+                            "--data-dir", "/tmp/d", "--resources=/tmp/r", "--start", "level:3",
+                            "--log-level=warn", "--time-service", "http://127.0.0.1:8080"});
+    ASSERT_TRUE(r.ok) << r.error;
+    const auto& o = r.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.scriptPath, "a.txt");
+    EXPECT_EQ(o.windowWidth, 1280);
+    EXPECT_EQ(o.windowHeight, 720);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+    EXPECT_EQ(o.resourceDir, "/tmp/r");
+    EXPECT_EQ(o.start, StartMode::Level);
+    EXPECT_EQ(o.startLevel, 3);
+    EXPECT_EQ(o.logLevel, eng::LogLevel::Warn);
+    EXPECT_EQ(o.timeService.value_or(""), "http://127.0.0.1:8080");
+}
+
+TEST(CommandLine, StartClassicAndTheLastRepeatWins) {
+    auto r = CommandLine::parse({"--start", "level:2", "--start", "classic"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.start, StartMode::Classic);
+}
+
+TEST(CommandLine, RejectsBadValuesWithAMessageNamingTheFlag) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--window", "0x0"}, "--window"},
+        {{"--window", "abc"}, "--window"},
+        {{"--window", "640x"}, "--window"},
+        {{"--window", "-640x360"}, "--window"},
+        {{"--window", "640x360x2"}, "--window"},
+        {{"--window", "99999x360"}, "--window"},
+        {{"--window"}, "--window"},
+        {{"--start", "level:x"}, "--start"},
+        {{"--start", "level:0"}, "--start"},
+        {{"--start", "level:"}, "--start"},
+        {{"--start", "arcade"}, "--start"},
+        {{"--log-level", "loud"}, "--log-level"},
+        {{"--data-dir="}, "--data-dir"},
+        {{"--headless=yes"}, "--headless"},
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"stray"}, "stray"},
+        {{"--script", "s.txt"}, "--headless"},
+    };
+    for (const Case& c : cases) {
+        auto r = CommandLine::parse(c.args);
+        EXPECT_FALSE(r.ok) << c.args[0];
+        EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
+    }
+}
+
+TEST(CommandLine, UsageListsEveryFlagOnItsOwnLine) {
+    std::string usage = CommandLine::usage();
+    for (const char* flag :
+         {"--help", "--headless", "--script FILE", "--window WxH", "--fullscreen", "--data-dir DIR",
+          "--resources DIR", "--start MODE", "--log-level LEVEL", "--time-service URL"}) {
+        EXPECT_NE(usage.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
+    }
+}
+
+TEST(ConfigFile, ReadsKnownKeysAndWarnsAboutTheRestWithFileAndLine) {
+    ConfigFile config({"time_service"});
+    config.parse(
+        "# the time service we run at home\n"
+        "\n"
+        "  time_service =  http://10.0.0.2:8080   # ours\n"
+        "colour = blue\n"
+        "no equals sign here\n"
+        "= value without a key\n",
+        "/home/p/.config/pelmora/config");
+    EXPECT_EQ(config.get("time_service").value_or(""), "http://10.0.0.2:8080");
+    EXPECT_FALSE(config.get("colour").has_value());
+    ASSERT_EQ(config.warnings().size(), 3u);
+    EXPECT_NE(config.warnings()[0].find("config:4: unknown key 'colour'"), std::string::npos);
+    EXPECT_NE(config.warnings()[1].find("config:5:"), std::string::npos);
+    EXPECT_NE(config.warnings()[2].find("config:6:"), std::string::npos);
+}
+
+TEST(ConfigFile, TheLaterLineWinsAndAMissingFileIsNoError) {
+    ConfigFile config({"time_service"});
+    config.parse("time_service = http://a\ntime_service = http://b\n", "c");
+    EXPECT_EQ(config.get("time_service").value_or(""), "http://b");
+
+    ConfigFile missing({"time_service"});
+    EXPECT_FALSE(missing.read("/nonexistent/pelmora/config"));
+    EXPECT_TRUE(missing.warnings().empty());
+}

@@ -1,0 +1,145 @@
+// The automation dumps: the state line and the node tree.
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+#include <rapidjson/writer.h>
+
+#include <string>
+#include <vector>
+
+#include "app/GlobalState.h"
+#include "engine/base/state_fields.h"
+#include "engine/core/director.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/scene.h"
+#include "main/state_dump.h"
+#include "main/tree_dump.h"
+
+// Game classes live outside namespace eng; these stand in for them.
+class CDumpLayer : public eng::Layer {};
+class CDumpA : public eng::Node {};
+class CDumpB : public eng::Node {};
+class CDumpC : public eng::Node {};
+
+namespace {
+
+template <class T>
+T* make() {
+    T* node = new T();
+    node->init();
+    node->autorelease();
+    return node;
+}
+
+class Dumps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobalState();
+        eng::StateFields::clear();
+        scene = eng::Scene::create();
+        layer = make<CDumpLayer>();
+        scene->addChild(layer);
+        // Arrival order B, holder, C, A; draw order A (z -1), the layer, then z 1 by arrival.
+        layer->addChild(make<CDumpB>(), 1);
+        eng::Node* holder = eng::Node::create();  // an engine node holding a game node
+        holder->addChild(make<CDumpC>());
+        layer->addChild(holder, 1, 7);
+        layer->addChild(make<CDumpA>(), -1);
+        eng::Director::getInstance()->runWithScene(scene);
+        eng::Director::getInstance()->mainLoop(1.f / 60.f);
+    }
+    void TearDown() override {
+        eng::StateFields::clear();
+        eng::Director::destroyInstance();
+        ResetGlobalState();
+    }
+    rapidjson::Document parse(const std::string& line) {
+        rapidjson::Document doc;
+        doc.Parse(line.c_str());
+        EXPECT_FALSE(doc.HasParseError()) << line;
+        return doc;
+    }
+
+    eng::Scene* scene = nullptr;
+    CDumpLayer* layer = nullptr;
+};
+
+std::vector<std::string> strings(const rapidjson::Value& array) {
+    std::vector<std::string> out;
+    for (const auto& v : array.GetArray()) out.emplace_back(v.GetString());
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Dumps, StateNamesTheGameClassesInDrawOrder) {
+    g_iLevel = 3;
+    g_nPause = true;
+    rapidjson::Document d = parse(pelmora::StateDump::write());
+    EXPECT_EQ(d["frame"].GetUint64(), 1u);
+    EXPECT_NEAR(d["time"].GetDouble(), 1.0 / 60.0, 1e-6);
+    EXPECT_STREQ(d["scene"].GetString(), "CDumpLayer");
+    EXPECT_EQ(strings(d["nodes"]),
+              (std::vector<std::string>{"CDumpA", "CDumpLayer", "CDumpB", "CDumpC"}));
+    EXPECT_EQ(d["globals"]["g_iLevel"].GetInt(), 3);
+    EXPECT_TRUE(d["globals"]["g_nPause"].GetBool());
+    EXPECT_FALSE(d["globals"]["g_bGameEnd"].GetBool());
+    EXPECT_EQ(d["globals"]["g_iCurTime"].GetInt(), 1);
+    EXPECT_TRUE(d["design"].HasMember("w") && d["design"].HasMember("h"));
+    for (const char* k : {"x", "y", "w", "h"}) EXPECT_TRUE(d["visible"][k].IsNumber()) << k;
+    EXPECT_TRUE(d["store"].IsObject());
+}
+
+TEST_F(Dumps, RegisteredFieldsFollowTheBuiltInOnesInTheirOrder) {
+    eng::StateFields::add("play", [](eng::JsonWriter& w) {
+        w.StartObject();
+        w.Key("score");
+        w.Int(42);
+        w.EndObject();
+    });
+    eng::StateFields::add("silent", [](eng::JsonWriter&) {});
+    eng::StateFields::add("audio", [](eng::JsonWriter& w) { w.String("old"); });
+    eng::StateFields::add("audio", [](eng::JsonWriter& w) { w.String("virtual"); });
+    rapidjson::Document d = parse(pelmora::StateDump::write());
+    std::vector<std::string> keys;
+    for (const auto& m : d.GetObject()) keys.emplace_back(m.name.GetString());
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"frame", "time", "scene", "nodes", "globals", "design",
+                                        "visible", "store", "play", "silent", "audio"}));
+    EXPECT_EQ(d["play"]["score"].GetInt(), 42);
+    EXPECT_TRUE(d["silent"].IsNull());
+    EXPECT_STREQ(d["audio"].GetString(), "virtual");
+}
+
+TEST_F(Dumps, TreeHoldsEveryNodeWithItsPlaceAndDrawOrder) {
+    eng::Node* holder = layer->getChildByTag(7);
+    holder->setPosition(12.5f, -3.f);
+    holder->setVisible(false);
+    rapidjson::Document d = parse(pelmora::TreeDump::write());
+    EXPECT_STREQ(d["class"].GetString(), "eng::Scene");
+    const auto& l = d["children"][0];
+    EXPECT_STREQ(l["class"].GetString(), "CDumpLayer");
+    ASSERT_EQ(l["children"].Size(), 3u);
+    std::vector<std::string> order;
+    for (const auto& c : l["children"].GetArray()) order.emplace_back(c["class"].GetString());
+    EXPECT_EQ(order, (std::vector<std::string>{"CDumpA", "CDumpB", "eng::Node"}));
+    const auto& h = l["children"][2];
+    EXPECT_EQ(h["tag"].GetInt(), 7);
+    EXPECT_EQ(h["z"].GetInt(), 1);
+    EXPECT_FALSE(h["visible"].GetBool());
+    EXPECT_DOUBLE_EQ(h["position"]["x"].GetDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(h["position"]["y"].GetDouble(), -3.0);
+    EXPECT_STREQ(h["children"][0]["class"].GetString(), "CDumpC");
+}
+
+TEST(DumpScene, NamesATransitionAndTheSceneClassWithoutGameChildren) {
+    struct Fade : eng::Scene {
+        bool isTransition() const override { return true; }
+    };
+    Fade fade;
+    EXPECT_EQ(pelmora::StateDump::sceneName(&fade), "transition");
+    eng::Scene* plain = eng::Scene::create();
+    EXPECT_EQ(pelmora::StateDump::sceneName(plain), "eng::Scene");
+    EXPECT_EQ(pelmora::StateDump::sceneName(nullptr), "");
+    eng::AutoreleasePool::getInstance().clear();
+}

@@ -1,0 +1,217 @@
+// The headless scenario language: what each command feeds the game, and the check of a whole
+// script before anything runs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "main/lifecycle_platform.h"
+#include "main/script_runner.h"
+
+using eng::PlatformEvent;
+using pelmora::ScriptRunner;
+
+namespace {
+
+// Records what the runner asks for, as one string per step: "frame", "down 0 10,20", "post X".
+class RecordingHost : public pelmora::ScriptHost {
+public:
+    std::vector<std::string> steps;
+    int framesUntilEnd = -1;  // the game ends its main loop after this many frames (-1: never)
+    int frames = 0;
+
+    void runFrame() override {
+        ++frames;
+        steps.push_back("frame");
+    }
+    void injectEvent(const PlatformEvent& e) override {
+        const char* kind = e.type == PlatformEvent::Type::FingerDown   ? "down"
+                           : e.type == PlatformEvent::Type::FingerMove ? "move"
+                           : e.type == PlatformEvent::Type::FingerUp   ? "up"
+                                                                       : "other";
+        char text[96];
+        std::snprintf(text, sizeof text, "%s %d %g,%g", kind, e.finger, e.x, e.y);
+        steps.push_back(text);
+    }
+    // A window of half the design size, 100 points high: (x, y) -> (x / 2, 100 - y / 2).
+    eng::Vec2 designToWindow(const eng::Vec2& p) const override {
+        return {p.x / 2.f, 100.f - p.y / 2.f};
+    }
+    bool isEnding() const override { return framesUntilEnd >= 0 && frames >= framesUntilEnd; }
+    void post(const std::string& name) override { steps.push_back("post " + name); }
+    void settle() override { steps.push_back("settle"); }
+    bool writeScreenshot(const std::string& path) override {
+        steps.push_back("shot " + path);
+        return true;
+    }
+    std::string stateJson() override { return "{\"state\":" + std::to_string(frames) + "}"; }
+    std::string treeJson() override { return "{\"tree\":true}"; }
+};
+
+struct Session {
+    RecordingHost host;
+    std::ostringstream out;
+    ScriptRunner runner{host, out};
+
+    void play(const std::string& script) {
+        ASSERT_TRUE(runner.parse(script, "s.txt")) << runner.errors().front();
+        EXPECT_EQ(runner.run(), 0);
+    }
+};
+
+std::vector<std::string> repeat(const std::string& step, int n) {
+    return std::vector<std::string>(n, step);
+}
+
+}  // namespace
+
+TEST(ScriptRunner, FingerCommandsQueueOneEventEachInWindowPoints) {
+    Session r;
+    r.play("down 100 40\nmove 120 60 2\nup 120 60 2 # lifted\n");
+    EXPECT_EQ(r.host.steps,
+              (std::vector<std::string>{"down 0 50,80", "move 2 60,70", "up 2 60,70"}));
+}
+
+TEST(ScriptRunner, WaitAndFramesRunWholeFrames) {
+    Session r;
+    r.play("wait 0.5\nframes 3\nwait 0\nwait 0.01\n");
+    EXPECT_EQ(r.host.frames, 30 + 3 + 0 + 1);
+}
+
+TEST(ScriptRunner, TapIsDownFrameUpFrame) {
+    Session r;
+    r.play("tap 10 20\n");
+    EXPECT_EQ(r.host.steps,
+              (std::vector<std::string>{"down 0 5,90", "frame", "up 0 5,90", "frame"}));
+}
+
+TEST(ScriptRunner, SwipeMovesOncePerFrameAlongTheLineAndEndsAtItsEnd) {
+    Session r;
+    r.play("swipe 0 0 200 100 0.05\n");                                         // 3 frames of moves
+    EXPECT_EQ(r.host.steps, (std::vector<std::string>{"down 0 0,100", "frame",  //
+                                                      "move 0 33.3333,83.3333", "frame",        //
+                                                      "move 0 66.6667,66.6667", "frame",        //
+                                                      "move 0 100,50", "frame", "up 0 100,50",  //
+                                                      "frame"}));
+}
+
+TEST(ScriptRunner, OutputCommandsAndQuit) {
+    Session r;
+    std::string path = ::testing::TempDir() + "/pelmora_runner_out/sub/dump.jsonl";
+    std::remove(path.c_str());
+    r.play("post GameMain\nsettle\nframes 2\ndump\ntree\ndump " + path + "\ndump " + path +
+           "\nshot x/y.png\nquit\nframes 5\npost Never\n");
+    EXPECT_EQ(r.host.steps, (std::vector<std::string>{"post GameMain", "settle", "frame", "frame",
+                                                      "shot x/y.png"}));
+    EXPECT_EQ(r.out.str(), "{\"state\":2}\n{\"tree\":true}\n");
+    std::ifstream file(path);
+    std::stringstream written;
+    written << file.rdbuf();
+    EXPECT_EQ(written.str(), "{\"state\":2}\n{\"state\":2}\n");
+}
+
+TEST(ScriptRunner, StopsWhenTheGameEndsItsMainLoop) {
+    Session r;
+    r.host.framesUntilEnd = 4;
+    r.play("wait 1\npost Late\n");
+    EXPECT_EQ(r.host.steps, repeat("frame", 4));
+}
+
+TEST(ScriptRunner, ReportsEveryMalformedLineBeforeRunningAny) {
+    RecordingHost host;
+    std::ostringstream out;
+    ScriptRunner runner(host, out);
+    const char* script =
+        "frames 2\n"          // 1 fine
+        "wiat 1\n"            // 2 unknown command
+        "wait\n"              // 3 no argument
+        "wait -1\n"           // 4 negative
+        "wait soon\n"         // 5 not a number
+        "frames 1.5\n"        // 6 not whole
+        "down 10\n"           // 7 too few
+        "down 1 2 3 4\n"      // 8 too many
+        "move 1 2 x\n"        // 9 bad finger
+        "tap 1 nan\n"         // 10 not a number
+        "swipe 0 0 1 1\n"     // 11 too few
+        "post\n"              // 12 no name
+        "quit now\n"          // 13 extra argument
+        "  # comment only\n"  // 14 fine
+        "dump a b\n";         // 15 too many
+    EXPECT_FALSE(runner.parse(script, "bad.txt"));
+    std::vector<int> lines;
+    for (const std::string& e : runner.errors()) {
+        ASSERT_EQ(e.rfind("bad.txt:", 0), 0u) << e;
+        lines.push_back(std::stoi(e.substr(8)));
+    }
+    EXPECT_EQ(lines, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15}));
+    EXPECT_NE(runner.errors()[0].find("unknown command 'wiat'"), std::string::npos);
+    EXPECT_NE(runner.errors()[1].find("expected: wait S"), std::string::npos);
+    EXPECT_EQ(host.frames, 0);
+}
+
+TEST(ScriptRunner, AMissingScriptFileIsAnError) {
+    RecordingHost host;
+    std::ostringstream out;
+    ScriptRunner runner(host, out);
+    EXPECT_FALSE(runner.load("/nonexistent/scenario.txt"));
+    ASSERT_EQ(runner.errors().size(), 1u);
+    EXPECT_NE(runner.errors()[0].find("/nonexistent/scenario.txt"), std::string::npos);
+}
+
+TEST(ScriptRunner, NewCommandsComeFromTheTable) {
+    Session r;
+    r.runner.registerCommand("autoplay",
+                             {"autoplay on|off", 1, 1,
+                              [](const ScriptRunner::Args& a) -> std::string {
+                                  return a[0] == "on" || a[0] == "off" ? "" : "expected on or off";
+                              },
+                              [](ScriptRunner& runner, const ScriptRunner::Args& a) {
+                                  runner.host().post("autoplay " + a[0]);
+                              }});
+    EXPECT_FALSE(r.runner.parse("autoplay maybe\n", "s.txt"));
+    r.play("autoplay on\n");
+    EXPECT_EQ(r.host.steps, (std::vector<std::string>{"post autoplay on"}));
+}
+
+// --- Window hidden and shown ---
+
+namespace {
+class ScriptedPlatform : public eng::Platform {
+public:
+    std::vector<std::vector<PlatformEvent>> polls;
+    bool open(const eng::WindowConfig&) override { return true; }
+    void close() override {}
+    void pollEvents(std::vector<PlatformEvent>& out) override {
+        if (polls.empty()) return;
+        out.insert(out.end(), polls.front().begin(), polls.front().end());
+        polls.erase(polls.begin());
+    }
+    eng::Size getWindowSize() const override { return {640, 360}; }
+    eng::RenderDevice* getRenderDevice() override { return nullptr; }
+    bool isHeadless() const override { return true; }
+    double getTime() const override { return 0; }
+    void waitForNextFrame(double) override {}
+};
+}  // namespace
+
+TEST(LifecyclePlatform, HideAndShowCallTheAppOncePerChangeAndNeverReachTheDirector) {
+    using T = PlatformEvent::Type;
+    ScriptedPlatform inner;
+    inner.polls = {{{T::FingerDown, 0, 1, 2}, {T::Hidden}, {T::Hidden}},
+                   {{T::Hidden}},
+                   {{T::Shown}, {T::FingerUp, 0, 1, 2}, {T::Shown}}};
+    std::vector<std::string> calls;
+    pelmora::LifecyclePlatform platform(
+        inner, [&] { calls.push_back("background"); }, [&] { calls.push_back("foreground"); });
+    std::vector<T> seen;
+    for (int i = 0; i < 3; ++i) {
+        std::vector<PlatformEvent> events;
+        platform.pollEvents(events);
+        for (const PlatformEvent& e : events) seen.push_back(e.type);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"background", "foreground"}));
+    EXPECT_EQ(seen, (std::vector<T>{T::FingerDown, T::FingerUp}));
+}
