@@ -27,6 +27,8 @@ public:
     Value(ValueMap v) : m_data(std::move(v)) {}
 
     Type getType() const { return static_cast<Type>(m_data.index()); }
+    // Same type and same content, containers compared element by element.
+    bool operator==(const Value& other) const { return m_data == other.m_data; }
     bool isNull() const { return getType() == Type::Null; }
 
     // Numbers convert among themselves and from numeric strings; anything else reads as 0/false.

@@ -11,14 +11,19 @@ namespace eng {
 
 class Node;
 
-// One finger. Locations are in design points, origin lower left.
+// One finger. Locations are in design points, origin lower left. The dispatcher makes one per
+// finger that is down and holds it until the finger lifts.
 class Touch : public Ref {
 public:
+    static Touch* create();
     int getId() const { return m_id; }
     Vec2 getLocation() const { return m_location; }
     Vec2 getPreviousLocation() const { return m_previousLocation; }
     Vec2 getStartLocation() const { return m_startLocation; }
     Vec2 getDelta() const { return m_location - m_previousLocation; }
+    // The location in window points (origin top left), for code that converts it back itself
+    // with Director::convertToGL.
+    Vec2 getLocationInView() const;
 
     // Used by the dispatcher only.
     void setTouchInfo(int id, const Vec2& location, bool starting) {
@@ -58,6 +63,9 @@ public:
     void setAssociatedNode(Node* node) { m_node = node; }  // dispatcher only
     bool isRegistered() const { return m_registered; }
     void setRegistered(bool registered) { m_registered = registered; }  // dispatcher only
+    // Paused while the node is out of the running scene (Node::onExit / onEnter).
+    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused) { m_paused = paused; }  // dispatcher only
 
 protected:
     explicit EventListener(Type type) : m_type(type) {}
@@ -66,6 +74,7 @@ private:
     Type m_type;
     bool m_enabled = true;
     bool m_registered = false;
+    bool m_paused = false;
     Node* m_node = nullptr;  // weak: the listener is removed when the node is cleaned up
 };
 
@@ -82,7 +91,9 @@ public:
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
 
-    std::vector<Touch*> m_claimedTouches;  // dispatcher's bookkeeping
+    // Touches this listener claimed and still follows; weak, the dispatcher holds every touch
+    // that is down. Dispatcher's bookkeeping.
+    std::vector<Touch*> m_claimedTouches;
 
 private:
     EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}

@@ -1,0 +1,39 @@
+#include "app/AppDelegate.h"
+
+#include "engine/core/director.h"
+#include "records/PlayerData.h"
+#include "screens/CGameMenu.h"
+
+eng::Size ComputeDesignResolution(float windowW, float windowH, bool isPad) {
+    const eng::Size standard{960.f, 640.f};
+    if (isPad || !(windowW > 0.f) || !(windowH > 0.f)) return standard;
+    const float r = windowW / windowH;
+    const float designRatio = standard.width / standard.height;
+    if (r > designRatio) return {windowW * standard.height / windowH, standard.height};
+    if (r < designRatio) return {standard.width, standard.width / r};
+    return standard;
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    eng::Director* director = eng::Director::getInstance();
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60.0);
+
+    const eng::Size window = director->getFrameSize();
+    const eng::Size design = ComputeDesignResolution(window.width, window.height, false);
+    director->setDesignResolutionSize(design.width, design.height,
+                                      eng::ResolutionPolicy::FixedWidth);
+
+    PlayerData::getInstance()->init();
+
+    if (CGameMenu* menu = CGameMenu::CreateMenu()) director->runWithScene(menu);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    eng::Director::getInstance()->stopAnimation();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    eng::Director::getInstance()->startAnimation();
+}

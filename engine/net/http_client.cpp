@@ -1,0 +1,251 @@
+#include "engine/net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/base/main_thread_queue.h"
+
+namespace eng {
+
+namespace {
+
+// What a worker needs and hands back. Plain data only: reference counts are not thread-safe, so
+// the request object itself never leaves the main thread's hands.
+struct Exchange {
+    std::string url;
+    long connectMs = 5000;
+    long totalMs = 10000;
+    HttpRequest* request = nullptr;  // retained by send(); released only on the main thread
+
+    bool succeed = false;
+    int responseCode = 0;
+    std::string body;
+    std::string error;
+    bool bodyTooLarge = false;
+};
+
+// Holds the reference that send() took on the request until the completion has run on the main
+// thread, or until a completion that never ran is destroyed (the queue dies at process exit).
+// Shared between the copies std::function makes; the last copy always dies on the main thread.
+class RequestHold {
+public:
+    explicit RequestHold(HttpRequest* request) : m_request(request) {}
+    ~RequestHold() { releaseNow(); }
+    RequestHold(const RequestHold&) = delete;
+    RequestHold& operator=(const RequestHold&) = delete;
+    HttpRequest* get() const { return m_request; }
+    void releaseNow() {
+        if (m_request) m_request->release();
+        m_request = nullptr;
+    }
+
+private:
+    HttpRequest* m_request;
+};
+
+std::string bodyLimitMessage() {
+    return "response body over " + std::to_string(HttpClient::kMaxBodyBytes) + " bytes";
+}
+
+// --- Workers ---
+
+// The worker threads, shared by every HttpClient instance (the game drops its client after each
+// answer). Built on the first send and torn down at process exit: transfers still running are
+// aborted, queued ones dropped, and every thread is joined before libcurl is cleaned up.
+class HttpWorkers {
+public:
+    static HttpWorkers& getInstance() {
+        static HttpWorkers workers;
+        return workers;
+    }
+
+    void submit(Exchange exchange) {
+        std::lock_guard lock(m_mutex);
+        m_pending.push_back(std::move(exchange));
+        if (m_idle == 0 && m_threads.size() < kMaxThreads) {
+            m_threads.emplace_back([this] { run(); });
+        } else {
+            m_wake.notify_one();
+        }
+    }
+
+private:
+    static constexpr size_t kMaxThreads = 4;
+
+    HttpWorkers() {
+        // The queue must outlive the workers, so it is built first (statics die in reverse).
+        MainThreadQueue::getInstance();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    }
+
+    // Runs at process exit, on the main thread.
+    ~HttpWorkers() {
+        std::vector<std::thread> threads;
+        std::deque<Exchange> dropped;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            dropped.swap(m_pending);
+            threads.swap(m_threads);
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : threads) thread.join();
+        for (Exchange& exchange : dropped) {
+            exchange.request->release();
+            MainThreadQueue::getInstance().endJob();
+        }
+        curl_global_cleanup();
+    }
+
+    void run() {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            ++m_idle;
+            m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
+            --m_idle;
+            if (m_stopping) return;
+            Exchange exchange = std::move(m_pending.front());
+            m_pending.pop_front();
+            lock.unlock();
+            perform(exchange);
+            // Also when aborted at exit: the undrained completion then releases the request.
+            complete(std::move(exchange));
+            MainThreadQueue::getInstance().endJob();
+            lock.lock();
+        }
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user) {
+        auto* exchange = static_cast<Exchange*>(user);
+        size_t bytes = size * count;
+        if (exchange->body.size() + bytes > HttpClient::kMaxBodyBytes) {
+            exchange->bodyTooLarge = true;
+            return 0;  // anything but `bytes` makes libcurl abort the transfer
+        }
+        exchange->body.append(data, bytes);
+        return bytes;
+    }
+
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return static_cast<HttpWorkers*>(user)->m_stopping.load() ? 1 : 0;
+    }
+
+    void perform(Exchange& exchange) {
+        CURL* curl = curl_easy_init();
+        if (!curl) {
+            exchange.error = "cannot start a transfer";
+            return;
+        }
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+        curl_easy_setopt(curl, CURLOPT_URL, exchange.url.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, exchange.connectMs);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, exchange.totalMs);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM
+        // Bodies that announce their length are refused before any byte is read.
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(HttpClient::kMaxBodyBytes));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpWorkers::onBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpWorkers::onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, "Pelmora");
+
+        CURLcode result = curl_easy_perform(curl);
+        long code = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        exchange.responseCode = static_cast<int>(code);
+        curl_easy_cleanup(curl);
+
+        if (exchange.bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            exchange.error = bodyLimitMessage();
+            exchange.body.clear();
+        } else if (result != CURLE_OK) {
+            exchange.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+        } else if (code < 200 || code > 299) {
+            exchange.error = "HTTP status " + std::to_string(code);
+        } else {
+            exchange.succeed = true;
+        }
+    }
+
+    static void complete(Exchange exchange) {
+        auto hold = std::make_shared<RequestHold>(exchange.request);
+        exchange.request = nullptr;
+        MainThreadQueue::getInstance().post(
+            [hold = std::move(hold), exchange = std::move(exchange)]() mutable {
+                HttpRequest* request = hold->get();
+                auto* response = new HttpResponse(request);
+                response->setSucceed(exchange.succeed);
+                response->setResponseCode(exchange.responseCode);
+                response->setResponseData(std::move(exchange.body));
+                response->setErrorBuffer(std::move(exchange.error));
+                if (request->getResponseCallback()) request->getResponseCallback()(response);
+                response->release();
+                hold->releaseNow();
+            });
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Exchange> m_pending;
+    std::vector<std::thread> m_threads;
+    size_t m_idle = 0;                    // threads waiting for work
+    std::atomic<bool> m_stopping{false};  // set at process exit
+};
+
+HttpClient* s_client = nullptr;
+
+}  // namespace
+
+HttpRequest* HttpRequest::create() {
+    auto* request = new HttpRequest();
+    request->autorelease();
+    return request;
+}
+
+HttpClient* HttpClient::getInstance() {
+    if (!s_client) s_client = new HttpClient();
+    return s_client;
+}
+
+void HttpClient::destroyInstance() {
+    delete s_client;
+    s_client = nullptr;
+}
+
+void HttpClient::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total) {
+    m_connectTimeout = connect;
+    m_totalTimeout = total;
+}
+
+void HttpClient::send(HttpRequest* request) {
+    if (!request) {
+        ENG_ERROR("HttpClient::send: no request");
+        return;
+    }
+    Exchange exchange;
+    exchange.url = request->getUrl();
+    exchange.connectMs = static_cast<long>(m_connectTimeout.count());
+    exchange.totalMs = static_cast<long>(m_totalTimeout.count());
+    exchange.request = request;
+    request->retain();
+    MainThreadQueue::getInstance().beginJob();
+    HttpWorkers::getInstance().submit(std::move(exchange));
+}
+
+}  // namespace eng

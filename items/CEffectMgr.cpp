@@ -1,0 +1,38 @@
+#include "items/CEffectMgr.h"
+
+#include "engine/core/director.h"
+#include "engine/scene/sprite.h"
+
+CEffectMgr* CEffectMgr::s_pEffMgr = nullptr;
+
+CEffectMgr* CEffectMgr::getInstance() {
+    if (!s_pEffMgr) {
+        s_pEffMgr = create();
+        if (s_pEffMgr) s_pEffMgr->retain();
+    }
+    return s_pEffMgr;
+}
+
+void CEffectMgr::DelEffMgr() {
+    if (!s_pEffMgr) return;
+    s_pEffMgr->release();
+    s_pEffMgr = nullptr;
+}
+
+CEffectMgr* CEffectMgr::create() {
+    return eng::createWith<CEffectMgr>();
+}
+
+bool CEffectMgr::init() {
+    if (!Layer::init()) return false;
+    // The play field's background, drawn for a width of 960 and scaled to the visible width.
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Size visible = director->getVisibleSize();
+    const eng::Vec2 origin = director->getVisibleOrigin();
+    if (eng::Sprite* background = eng::Sprite::create("GameMain/MainBg.png")) {
+        background->setPosition(origin.x + visible.width / 2.f, origin.y + visible.height / 2.f);
+        background->setScale(visible.width / 960.f);
+        addChild(background, 0);
+    }
+    return true;
+}

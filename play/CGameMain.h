@@ -1,0 +1,46 @@
+// CGameMain: the play layer. Building it forgets the previous game's play components, makes fresh
+// ones and stacks them; every frame it watches for the end of the game, an item used with none in
+// stock, a screen-shake request and, in the classic mode, the next step of the speed ramp.
+//
+// It observes "GameMain" (a gift was granted: play resumes) and "LevelHint" (a level hint was
+// shown or dismissed) from the moment it is built until it leaves the running scene.
+#pragma once
+
+#include "engine/scene/layer.h"
+
+namespace eng {
+class Scene;
+}
+
+class CGameMain : public eng::Layer {
+public:
+    // Makes a play scene for the mode and level in g_iLevel; the caller shows it.
+    static eng::Scene* CreateMain();
+    static CGameMain* create();
+
+    // The build sequence: the game it makes is paused until something clears g_nPause.
+    bool init() override;
+    // Called every frame once the build has scheduled it; does nothing while g_nPause is set.
+    void update(float dt) override;
+    // Called when the layer leaves the running scene: stops observing both notifications.
+    void onExit() override;
+    ~CGameMain() override;
+
+    // The pause button's callback.
+    void PauseScene(eng::Ref* sender);
+    // Observer of "GameMain".
+    void MessageCallBack(eng::Ref* sender);
+    // Observer of "LevelHint".
+    void ShowHint(eng::Ref* sender);
+
+    bool isShowingHint() const { return m_bShowHint; }
+    int getSpeedScore() const { return m_iSpeedScore; }
+
+    const char* getDescription() const override { return "CGameMain"; }
+
+private:
+    void StopObserving();
+
+    bool m_bShowHint = false;  // a level hint is on screen; flipped by every "LevelHint"
+    int m_iSpeedScore = 100;   // score at which the classic game next speeds up; +100 per step
+};

@@ -1,0 +1,5 @@
+#include "screens/CPauseScene.h"
+
+CPauseScene* CPauseScene::create() {
+    return eng::createWith<CPauseScene>();
+}

@@ -1,0 +1,278 @@
+// SettingsStore: integers by key in an SQLite file that survives crashes, and a damaged file
+// that is moved aside rather than lost or trusted.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/services/settings_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::SettingsStore;
+using Pairs = std::vector<std::pair<std::string, int>>;
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+void execSql(const fs::path& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+class SettingsStoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pelmora-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_path = (m_dir / "save" / "settings.db").string();
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Files beside the store whose name says they were moved aside.
+    std::vector<fs::path> asideFiles() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(fs::path(m_path).parent_path())) {
+            if (entry.path().filename().string().starts_with("settings.db.corrupt-"))
+                found.push_back(entry.path());
+        }
+        return found;
+    }
+
+    fs::path m_dir;
+    std::string m_path;
+};
+
+TEST_F(SettingsStoreTest, RoundTripAbsentKeysAndSortedListing) {
+    SettingsStore store;
+    ASSERT_TRUE(store.open(m_path));  // creates the missing "save" folder
+    EXPECT_TRUE(store.isPersistent());
+    EXPECT_EQ(store.getIntegerForKey("Max_Score"), 0);
+    EXPECT_EQ(store.getIntegerForKey("Max_Score", 7), 7);
+
+    store.setIntegerForKey("Pass_Level", 3);
+    store.setIntegerForKey("Item_2", INT_MIN);
+    store.setIntegerForKey("Level_16", INT_MAX);
+    store.setIntegerForKey("Pass_Level", 4);  // overwrites
+    store.setIntegerForKey("Max_Score", 0);   // a written 0 is a key like any other
+    EXPECT_EQ(store.getIntegerForKey("Pass_Level"), 4);
+    EXPECT_EQ(store.getIntegerForKey("Max_Score", 7), 0);
+    EXPECT_EQ(
+        store.keys(),
+        (Pairs{{"Item_2", INT_MIN}, {"Level_16", INT_MAX}, {"Max_Score", 0}, {"Pass_Level", 4}}));
+}
+
+TEST_F(SettingsStoreTest, ValuesSurviveCloseAndReopen) {
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(m_path));
+        store.setIntegerForKey("SignDay", 5);
+        store.setIntegerForKey("PlayerTime", 1700000000);
+        store.close();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(store.getIntegerForKey("SignDay"), 0);  // closed: nothing left in memory
+        testing::internal::GetCapturedStderr();
+    }
+    SettingsStore again;
+    ASSERT_TRUE(again.open(m_path));
+    EXPECT_EQ(again.keys(), (Pairs{{"PlayerTime", 1700000000}, {"SignDay", 5}}));
+    EXPECT_TRUE(asideFiles().empty());
+}
+
+// A write is committed when it returns: a second connection sees it while the writer is still
+// open, and nothing waits for a close or a flush.
+TEST_F(SettingsStoreTest, EveryWriteIsCommittedWhenItReturns) {
+    SettingsStore writer;
+    ASSERT_TRUE(writer.open(m_path));
+    writer.setIntegerForKey("Item_1", 11);
+    writer.setIntegerForKey("Item_1", 12);
+    writer.setIntegerForKey("Item_2", 21);
+
+    SettingsStore reader;
+    ASSERT_TRUE(reader.open(m_path));
+    EXPECT_EQ(reader.keys(), (Pairs{{"Item_1", 12}, {"Item_2", 21}}));
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    std::string mode = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    EXPECT_TRUE(mode == "delete" || mode == "wal") << mode;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+TEST_F(SettingsStoreTest, KeysWithQuotesAndSqlTextAreStoredVerbatim) {
+    const std::vector<std::string> keys = {
+        "it's",     "say \"hi\"",   "x'); DROP TABLE settings; --",
+        "%d %s %n", "Ünïcødé ключ", std::string("nul\0byte", 8),
+        "",         "a\nb",
+    };
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(m_path));
+        for (size_t i = 0; i < keys.size(); ++i) {
+            store.setIntegerForKey(keys[i], static_cast<int>(i) + 100);
+        }
+    }
+    SettingsStore store;
+    ASSERT_TRUE(store.open(m_path));
+    ASSERT_EQ(store.keys().size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(store.getIntegerForKey(keys[i], -1), static_cast<int>(i) + 100) << keys[i];
+    }
+    EXPECT_EQ(store.getIntegerForKey("nul", -1), -1);  // the NUL is part of the key
+}
+
+// --- Damaged stores ---
+
+struct Damage {
+    const char* what;
+    void (*make)(const fs::path& path);  // leaves a damaged store at path
+};
+void PrintTo(const Damage& d, std::ostream* os) {
+    *os << d.what;
+}
+
+class DamagedSettingsStore : public SettingsStoreTest,
+                             public testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedSettingsStore, IsMovedAsideWithItsBytesAndAFreshStoreStarts) {
+    fs::create_directories(fs::path(m_path).parent_path());
+    GetParam().make(m_path);
+    std::string original = fs::is_regular_file(m_path) ? readBytes(m_path) : "";
+
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    bool persistent = store.open(m_path);
+    std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(persistent);
+    EXPECT_TRUE(store.keys().empty());
+    std::vector<fs::path> aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1u) << log;
+    if (fs::is_regular_file(aside[0])) {
+        EXPECT_EQ(readBytes(aside[0]), original);
+    }
+    EXPECT_NE(log.find("settings store " + m_path + " is unreadable ("), std::string::npos) << log;
+    EXPECT_NE(log.find("moved aside to " + aside[0].string() + ", starting fresh"),
+              std::string::npos)
+        << log;
+
+    store.setIntegerForKey("Max_Score", 9);
+    store.close();
+    SettingsStore reopened;
+    ASSERT_TRUE(reopened.open(m_path));
+    EXPECT_EQ(reopened.getIntegerForKey("Max_Score"), 9);
+    EXPECT_EQ(asideFiles().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedSettingsStore,
+    testing::Values(
+        Damage{"garbage bytes",
+               [](const fs::path& p) {
+                   std::string junk;
+                   for (int i = 0; i < 3000; ++i) junk += static_cast<char>((i * 37 + 11) & 0xff);
+                   writeBytes(p, junk);
+               }},
+        Damage{"text file", [](const fs::path& p) { writeBytes(p, "Max_Score = 12\n"); }},
+        Damage{"database with another schema",
+               [](const fs::path& p) {
+                   execSql(p,
+                           "CREATE TABLE settings (name TEXT, amount REAL);"
+                           "INSERT INTO settings VALUES ('Max_Score', 1.5);");
+               }},
+        Damage{"damaged pages",
+               [](const fs::path& p) {
+                   execSql(
+                       p,
+                       "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER "
+                       "NOT NULL);"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                       "WHERE i < 400) INSERT INTO settings SELECT printf('%060d', i), i FROM n;");
+                   std::string bytes = readBytes(p);
+                   ASSERT_GT(bytes.size(), 3 * 4096u);
+                   for (size_t i = 4096; i < bytes.size(); ++i) bytes[i] = '\xAB';
+                   writeBytes(p, bytes);
+               }},
+        Damage{"a folder in its place",
+               [](const fs::path& p) { fs::create_directories(p / "inside"); }}),
+    [](const testing::TestParamInfo<Damage>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c) name += std::isalnum(*c) ? *c : '_';
+        return name;
+    });
+
+TEST_F(SettingsStoreTest, SecondDamageInTheSameSecondGetsItsOwnAsideName) {
+    fs::create_directories(fs::path(m_path).parent_path());
+    for (const char* junk : {"first junk, not a database at all....", "second junk, also bad..."}) {
+        writeBytes(m_path, junk);
+        testing::internal::CaptureStderr();
+        SettingsStore store;
+        EXPECT_TRUE(store.open(m_path));
+        testing::internal::GetCapturedStderr();
+    }
+    std::vector<std::string> contents;
+    for (const fs::path& path : asideFiles()) contents.push_back(readBytes(path));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"first junk, not a database at all....",
+                                                  "second junk, also bad..."}));
+}
+
+TEST_F(SettingsStoreTest, WithNoUsableFolderValuesLiveInMemoryForTheSession) {
+    writeBytes(m_dir / "blocker", "a file where the folder should be");
+    std::string path = (m_dir / "blocker" / "settings.db").string();
+
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    EXPECT_FALSE(store.open(path));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(path), std::string::npos) << log;
+    EXPECT_NE(log.find("in memory"), std::string::npos) << log;
+
+    EXPECT_FALSE(store.isPersistent());
+    store.setIntegerForKey("Item_3", 2);
+    EXPECT_EQ(store.getIntegerForKey("Item_3"), 2);
+    EXPECT_EQ(store.keys(), (Pairs{{"Item_3", 2}}));
+    EXPECT_EQ(readBytes(m_dir / "blocker"), "a file where the folder should be");
+}
+
+TEST_F(SettingsStoreTest, EmptyFileNameKeepsValuesInMemory) {
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    EXPECT_FALSE(store.open(""));
+    store.setIntegerForKey("Item_6", 6);
+    EXPECT_EQ(store.getIntegerForKey("Item_6"), 6);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("in memory"), std::string::npos);
+}
+
+TEST_F(SettingsStoreTest, UsedBeforeOpenKeepsValuesInMemory) {
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    EXPECT_EQ(store.getIntegerForKey("Item_1", 4), 4);
+    store.setIntegerForKey("Item_1", 1);
+    EXPECT_EQ(store.getIntegerForKey("Item_1"), 1);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("before it was opened"), std::string::npos) << log;
+}
+
+}  // namespace
