@@ -39,8 +39,10 @@ void Director::destroyInstance() {
     director->m_runningScene.reset();
     director->m_nextScene.reset();
     AutoreleasePool::getInstance().clear();
-    delete director;
+    // Nodes freed while the director goes (held by actions or timers) must not reach back
+    // into it: from here on peekInstance() answers null.
     s_director = nullptr;
+    delete director;
 }
 
 Director::Director()
@@ -49,7 +51,12 @@ Director::Director()
       m_eventDispatcher(std::make_unique<EventDispatcher>()),
       m_renderer(std::make_unique<Renderer>()) {}
 
-Director::~Director() = default;
+Director::~Director() {
+    // Actions and timers hold nodes; those nodes must go while the dispatcher still exists.
+    m_actionManager.reset();
+    m_scheduler.reset();
+    AutoreleasePool::getInstance().clear();
+}
 
 void Director::setPlatform(Platform* platform) { m_platform = platform; }
 
@@ -63,9 +70,7 @@ void Director::setDesignResolutionSize(float width, float height, ResolutionPoli
                   frame.width, frame.height);
         return;
     }
-    m_scaleX = frame.width / width;
-    m_scaleY = m_scaleX;
-    m_designSize = Size(width, frame.height / m_scaleX);
+    m_designSize = Size(width, frame.height * width / frame.width);
 }
 
 Size Director::getVisibleSize() const { return m_designSize; }
@@ -76,14 +81,32 @@ Size Director::getFrameSize() const {
     return m_platform ? m_platform->getWindowSize() : m_designSize;
 }
 
+Director::ViewFit Director::currentViewFit() const {
+    // The design size was fitted to the window at start-up (fixed width). A window resized
+    // later keeps the whole design area visible, centred, with bars where the aspect differs.
+    Size frame = getFrameSize();
+    ViewFit fit;
+    if (frame.width <= 0.f || frame.height <= 0.f || m_designSize.width <= 0.f ||
+        m_designSize.height <= 0.f)
+        return fit;
+    fit.scale = std::min(frame.width / m_designSize.width, frame.height / m_designSize.height);
+    fit.offsetX = (frame.width - m_designSize.width * fit.scale) * 0.5f;
+    fit.offsetY = (frame.height - m_designSize.height * fit.scale) * 0.5f;
+    return fit;
+}
+
 Vec2 Director::convertToGL(const Vec2& windowPoint) const {
     Size frame = getFrameSize();
-    return {windowPoint.x / m_scaleX, (frame.height - windowPoint.y) / m_scaleY};
+    ViewFit fit = currentViewFit();
+    return {(windowPoint.x - fit.offsetX) / fit.scale,
+            (frame.height - fit.offsetY - windowPoint.y) / fit.scale};
 }
 
 Vec2 Director::convertToUI(const Vec2& designPoint) const {
     Size frame = getFrameSize();
-    return {designPoint.x * m_scaleX, frame.height - designPoint.y * m_scaleY};
+    ViewFit fit = currentViewFit();
+    return {designPoint.x * fit.scale + fit.offsetX,
+            frame.height - fit.offsetY - designPoint.y * fit.scale};
 }
 
 // --- Frame loop ---
@@ -136,8 +159,10 @@ void Director::drawScene() {
     Size pixels = device->getOutputSize();
     Size frame = getFrameSize();
     float pixelsPerPoint = frame.width > 0.f ? pixels.width / frame.width : 1.f;
-    float s = m_scaleX * pixelsPerPoint;
-    AffineTransform designToDevice{s, 0.f, 0.f, -s, 0.f, pixels.height};
+    ViewFit fit = currentViewFit();
+    float s = fit.scale * pixelsPerPoint;
+    AffineTransform designToDevice{s,   0.f, 0.f, -s, fit.offsetX * pixelsPerPoint,
+                                   pixels.height - fit.offsetY * pixelsPerPoint};
     m_renderer->render(*device, designToDevice, m_clearColor);
     if (m_afterDrawHook) m_afterDrawHook();
     device->present();

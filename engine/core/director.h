@@ -94,6 +94,14 @@ public:
     bool captureScreen(Image& out) const;
 
 private:
+    // Window points per design point and the margins of the design area in the window.
+    struct ViewFit {
+        float scale = 1.f;
+        float offsetX = 0.f;
+        float offsetY = 0.f;
+    };
+    ViewFit currentViewFit() const;
+
     Director();
     ~Director();
     void setNextScene();
@@ -112,8 +120,6 @@ private:
     bool m_sendCleanupToScene = false;
 
     Size m_designSize{960.f, 640.f};
-    float m_scaleX = 1.f;  // window points per design point
-    float m_scaleY = 1.f;
     double m_animationInterval = 1.0 / 60.0;
     bool m_animating = true;
     bool m_ending = false;

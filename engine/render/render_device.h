@@ -32,7 +32,17 @@ struct Image {
 
 class RenderDevice {
 public:
-    virtual ~RenderDevice() = default;
+    RenderDevice();
+    virtual ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
+
+    // Process-wide unique number of this device (never 0). A texture remembers the serial of the
+    // device it lives on, so one that outlives its device (a cache kept across a platform
+    // change) is recognised as stale and its release does nothing.
+    uint64_t getSerial() const { return m_serial; }
+    // The device with that serial while it exists, else null. Main thread.
+    static RenderDevice* findLive(uint64_t serial);
 
     virtual TextureId createTexture(const Image& image) = 0;
     // A texture that can be drawn into with setRenderTarget and then drawn like any other.
@@ -49,6 +59,9 @@ public:
     virtual void present() = 0;
     // The screen as last drawn (before present on a window; any time headless).
     virtual bool readPixels(Image& out) = 0;
+
+private:
+    uint64_t m_serial;
 };
 
 }  // namespace eng

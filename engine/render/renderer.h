@@ -26,10 +26,15 @@ public:
     // Four corners in design points, in the order bottom-left, bottom-right, top-left, top-right.
     void addQuad(float globalZ, const Texture2D* texture, const Vertex quad[4],
                  BlendMode blend = BlendMode::Alpha);
+    // Many quads at once (four corners each, same order as addQuad): particles, label glyphs.
+    void addQuads(float globalZ, const Texture2D* texture, std::span<const Vertex> quads,
+                  BlendMode blend = BlendMode::Alpha);
     // A triangle list (every three vertices one triangle), design points; texture may be null.
+    // Two triangles a b c, c b d in a row are drawn as the quad they make.
     void addTriangles(float globalZ, const Texture2D* texture, std::span<const Vertex> vertices,
                       BlendMode blend = BlendMode::Alpha);
-    // Runs `command` at its place in the sorted queue; it may call drawTriangles().
+    // Runs `command` at its place in the sorted queue; it may call drawTriangles() (queueing
+    // from inside render() is ignored).
     void addCustom(float globalZ, std::function<void(Renderer&)> command);
     // For custom commands: draws right now, in design points.
     void drawTriangles(const Texture2D* texture, std::span<const Vertex> vertices,

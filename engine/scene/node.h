@@ -148,7 +148,7 @@ public:
     virtual void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {
         (void)renderer; (void)transform; (void)opacity;
     }
-    // Draw commands of this node (and of children that keep the default) sort by this first.
+    // This node's own draw commands sort by this first (children keep their own value).
     void setGlobalZOrder(float z) { m_globalZOrder = z; }
     float getGlobalZOrder() const { return m_globalZOrder; }
 

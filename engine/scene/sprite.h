@@ -1,4 +1,9 @@
 // Sprite: a textured quad, centred on its position by default.
+//
+// Texture rectangles are in texels with their origin at the top-left texel (image rows run top
+// to bottom), as sprite sheets give them. The content size is the rectangle's size, or the
+// frame's original size for a trimmed sheet frame (the stored part is then placed by the
+// frame's offset within it).
 #pragma once
 
 #include <string>
@@ -28,27 +33,36 @@ public:
     bool initWithTexture(Texture2D* texture, const Rect& rect);
     ~Sprite() override;
 
+    // Keeps the texture rectangle; a sprite that had none shows the whole texture.
     void setTexture(Texture2D* texture);
     Texture2D* getTexture() const { return m_texture; }
     // Part of the texture shown, in texels; also sets the content size.
     void setTextureRect(const Rect& rect);
     const Rect& getTextureRect() const { return m_textureRect; }
+    // Texture, rectangle, rotation and trim of the frame; null leaves the sprite as it is.
     void setSpriteFrame(SpriteFrame* frame);
-    void setFlippedX(bool flipped) { m_flippedX = flipped; }
-    void setFlippedY(bool flipped) { m_flippedY = flipped; }
+    void setFlippedX(bool flipped);
+    void setFlippedY(bool flipped);
     bool isFlippedX() const { return m_flippedX; }
     bool isFlippedY() const { return m_flippedY; }
     void setBlendMode(BlendMode blend) { m_blend = blend; }
+    BlendMode getBlendMode() const { return m_blend; }
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) override;
     const char* getDescription() const override { return "Sprite"; }
 
 protected:
+    void updateQuad();
+
     Texture2D* m_texture = nullptr;  // retained
     Rect m_textureRect;
+    bool m_rectRotated = false;  // the rectangle is stored turned clockwise in the texture
+    Vec2 m_offsetPosition;       // lower-left corner of the drawn quad in node space
     bool m_flippedX = false;
     bool m_flippedY = false;
     BlendMode m_blend = BlendMode::Alpha;
+    bool m_quadDirty = true;
+    Vertex m_quad[4];  // node space, corners BL BR TL TR; colour filled in at draw
 };
 
 }  // namespace eng

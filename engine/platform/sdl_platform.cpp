@@ -1,0 +1,185 @@
+#include "engine/platform/sdl_platform.h"
+
+#include <SDL.h>
+
+#include "engine/base/log.h"
+#include "engine/render/sdl_render_device.h"
+
+namespace eng {
+
+SdlPlatform::SdlPlatform() = default;
+SdlPlatform::~SdlPlatform() {
+    close();
+}
+
+bool SdlPlatform::open(const WindowConfig& config) {
+    // Touches arrive as finger events; the mouse must not be turned into touches either.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        ENG_ERROR("cannot start SDL video: %s", SDL_GetError());
+        return false;
+    }
+    m_videoInitialised = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+    if (!m_window) {
+        ENG_ERROR("cannot open a %d x %d window: %s", config.width, config.height, SDL_GetError());
+        close();
+        return false;
+    }
+    m_device = SdlRenderDevice::createForWindow(m_window);
+    if (!m_device) {
+        close();
+        return false;
+    }
+    m_lastFrame = getTime();
+    return true;
+}
+
+void SdlPlatform::close() {
+    m_device.reset();
+    if (m_window) SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+    if (m_videoInitialised) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    m_videoInitialised = false;
+    m_fingers.clear();
+    m_mouseDown = false;
+}
+
+Size SdlPlatform::getWindowSize() const {
+    int w = 0, h = 0;
+    if (m_window) SDL_GetWindowSize(m_window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+RenderDevice* SdlPlatform::getRenderDevice() {
+    return m_device.get();
+}
+
+double SdlPlatform::getTime() const {
+    static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+}
+
+void SdlPlatform::waitForNextFrame(double frameInterval) {
+    if (!(m_device && m_device->hasVsync())) {
+        const double remaining = m_lastFrame + frameInterval - getTime();
+        if (remaining > 0.0) SDL_Delay(static_cast<Uint32>(remaining * 1000.0));
+    }
+    m_lastFrame = getTime();
+}
+
+void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) translate(event, out);
+}
+
+int SdlPlatform::fingerFor(int64_t sdlFinger) {
+    auto it = m_fingers.find(sdlFinger);
+    if (it != m_fingers.end()) return it->second;
+    // The smallest id not held by another finger.
+    auto taken = [this](int id) {
+        for (const auto& [sdl, ours] : m_fingers)
+            if (ours == id) return true;
+        return false;
+    };
+    int id = 1;
+    while (taken(id)) ++id;
+    m_fingers[sdlFinger] = id;
+    return id;
+}
+
+void SdlPlatform::setHidden(bool hidden, std::vector<PlatformEvent>& out) {
+    if (hidden == m_hidden) return;
+    m_hidden = hidden;
+    if (hidden) {
+        // A finger held while the window goes away never gets its up: cancel it.
+        if (m_mouseDown) out.push_back({PlatformEvent::Type::FingerCancel, 0, 0.f, 0.f});
+        for (const auto& [sdl, ours] : m_fingers)
+            out.push_back({PlatformEvent::Type::FingerCancel, ours, 0.f, 0.f});
+        m_mouseDown = false;
+        m_fingers.clear();
+    }
+    out.push_back({hidden ? PlatformEvent::Type::Hidden : PlatformEvent::Type::Shown, 0, 0.f, 0.f});
+}
+
+void SdlPlatform::translate(const SDL_Event& event, std::vector<PlatformEvent>& out) {
+    using Type = PlatformEvent::Type;
+    switch (event.type) {
+        case SDL_QUIT:
+            out.push_back({Type::Quit, 0, 0.f, 0.f});
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+                break;
+            m_mouseDown = true;
+            out.push_back({Type::FingerDown, 0, float(event.button.x), float(event.button.y)});
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
+            out.push_back({Type::FingerMove, 0, float(event.motion.x), float(event.motion.y)});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+                !m_mouseDown)
+                break;
+            m_mouseDown = false;
+            out.push_back({Type::FingerUp, 0, float(event.button.x), float(event.button.y)});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const Size size = getWindowSize();
+            const float x = event.tfinger.x * size.width, y = event.tfinger.y * size.height;
+            const int64_t sdlFinger = event.tfinger.fingerId;
+            if (event.type == SDL_FINGERDOWN) {
+                out.push_back({Type::FingerDown, fingerFor(sdlFinger), x, y});
+                break;
+            }
+            auto it = m_fingers.find(sdlFinger);
+            if (it == m_fingers.end()) break;  // its down went elsewhere (before a Hidden)
+            if (event.type == SDL_FINGERMOTION) {
+                out.push_back({Type::FingerMove, it->second, x, y});
+            } else {
+                out.push_back({Type::FingerUp, it->second, x, y});
+                m_fingers.erase(it);
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    setHidden(true, out);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    setHidden(false, out);
+                    break;
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+                // On a phone, losing the focus means another app has the screen.
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    setHidden(true, out);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    setHidden(false, out);
+                    break;
+#endif
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            setHidden(true, out);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            setHidden(false, out);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace eng

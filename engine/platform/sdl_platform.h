@@ -1,0 +1,55 @@
+// SdlPlatform: an SDL window with an SdlRenderDevice on it, and SDL's input.
+//
+// Input: the left mouse button is finger 0 (down, moves while held, up); touch-screen fingers
+// get small ids from 1 up, each kept while its finger is down (SDL's own mouse events made from
+// touches are ignored, so a touch is never seen twice). Minimised, hidden or sent to the
+// background -> Hidden (fingers still down are cancelled); restored, shown or back -> Shown.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "engine/platform/platform.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace eng {
+
+class SdlRenderDevice;
+
+class SdlPlatform : public Platform {
+public:
+    SdlPlatform();
+    ~SdlPlatform() override;
+
+    // Initialises SDL video, opens the window (resizable, high-DPI aware, fullscreen on
+    // request) and its renderer. False, with SDL's reason in the log, when that fails.
+    bool open(const WindowConfig& config) override;
+    void close() override;
+    void pollEvents(std::vector<PlatformEvent>& out) override;
+    Size getWindowSize() const override;
+    RenderDevice* getRenderDevice() override;
+    bool isHeadless() const override { return false; }
+    double getTime() const override;
+    // With vsync the present has already waited; otherwise sleeps out the rest of the frame.
+    void waitForNextFrame(double frameInterval) override;
+
+    SDL_Window* getWindow() const { return m_window; }
+
+private:
+    void translate(const SDL_Event& event, std::vector<PlatformEvent>& out);
+    void setHidden(bool hidden, std::vector<PlatformEvent>& out);
+    int fingerFor(int64_t sdlFinger);
+
+    SDL_Window* m_window = nullptr;
+    std::unique_ptr<SdlRenderDevice> m_device;
+    bool m_videoInitialised = false;
+    bool m_mouseDown = false;
+    bool m_hidden = false;
+    std::map<int64_t, int> m_fingers;  // SDL finger id -> our id (1 up) while down
+    double m_lastFrame = 0.0;          // getTime() at the end of the last waitForNextFrame
+};
+
+}  // namespace eng

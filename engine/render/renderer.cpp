@@ -1,0 +1,255 @@
+// Renderer: queue, sort, batch.
+//
+// Commands are small records pointing into one vertex arena (design points). render() walks
+// them in global-z order and appends each one's vertices, already mapped to device pixels, to a
+// reused output buffer with an index buffer; the buffer goes to the device whenever the texture
+// or blend changes, before a custom command, and at the end. In steady state nothing is
+// allocated: every buffer keeps its capacity from frame to frame.
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/render/texture.h"
+
+namespace eng {
+
+namespace {
+
+enum class Kind : uint8_t { Quads, Triangles, Custom };
+
+struct Command {
+    float z;
+    Kind kind;
+    BlendMode blend;
+    TextureId texture;
+    uint32_t first;  // first vertex in the arena, or index of the custom command
+    uint32_t count;  // vertices
+};
+
+inline bool sameVertex(const Vertex& a, const Vertex& b) {
+    return std::memcmp(&a, &b, sizeof(Vertex)) == 0;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    std::vector<Command> commands;
+    std::vector<Vertex> vertices;  // design points, as queued
+    std::vector<std::function<void(Renderer&)>> customs;
+    bool needsSort = false;  // some command came with a lower z than the one before it
+
+    // Output of the current batch, device pixels.
+    std::vector<Vertex> out;
+    std::vector<int> indices;
+    size_t outCount = 0;
+    size_t indexCount = 0;
+    TextureId batchTexture = 0;
+    BlendMode batchBlend = BlendMode::Alpha;
+
+    RenderDevice* device = nullptr;  // set during render()
+    AffineTransform toDevice;
+    size_t lastCommands = 0;
+    size_t deviceCalls = 0;
+    size_t lastDeviceCalls = 0;
+
+    void push(float z, Kind kind, const Texture2D* texture, BlendMode blend,
+              std::span<const Vertex> v) {
+        if (device) return;  // queued from a custom command while rendering: see the header
+        if (!commands.empty() && z < commands.back().z) needsSort = true;
+        const auto first = static_cast<uint32_t>(vertices.size());
+        vertices.insert(vertices.end(), v.begin(), v.end());
+        commands.push_back({z, kind, blend, texture ? texture->getId() : 0, first,
+                            static_cast<uint32_t>(v.size())});
+    }
+
+    void reserve(size_t moreVertices, size_t moreIndices) {
+        if (out.size() < outCount + moreVertices)
+            out.resize(std::max(outCount + moreVertices, out.size() * 2));
+        if (indices.size() < indexCount + moreIndices)
+            indices.resize(std::max(indexCount + moreIndices, indices.size() * 2));
+    }
+
+    void put(const Vertex& v) {
+        Vertex& d = out[outCount++];
+        d.x = toDevice.a * v.x + toDevice.c * v.y + toDevice.tx;
+        d.y = toDevice.b * v.x + toDevice.d * v.y + toDevice.ty;
+        d.color = v.color;
+        d.u = v.u;
+        d.v = v.v;
+    }
+
+    // Corners bottom-left, bottom-right, top-left, top-right: triangles (0 1 2) and (2 1 3).
+    // Sharing the two corners lets SDL's software renderer blit an upright quad as a rectangle.
+    // That blit ignores a texture turned a quarter (a rotated sheet frame): unless u runs along
+    // x and v along y, the quad goes as a fan of four triangles round its centre, which SDL
+    // cannot take for a rectangle and rasterises as it should.
+    void appendQuad(const Vertex& bl, const Vertex& br, const Vertex& tl, const Vertex& tr) {
+        const int base = static_cast<int>(outCount);
+        int* i = &indices[indexCount];
+        put(bl);
+        put(br);
+        put(tl);
+        put(tr);
+        if (bl.u == tl.u && br.u == tr.u && bl.v == br.v && tl.v == tr.v) {
+            i[0] = base, i[1] = base + 1, i[2] = base + 2;
+            i[3] = base + 2, i[4] = base + 1, i[5] = base + 3;
+            indexCount += 6;
+            return;
+        }
+        // The centre is the middle of the shared diagonal (bottom-right to top-left).
+        Vertex& c = out[outCount++];
+        const Vertex &dr = out[base + 1], &dl = out[base + 2];
+        c.x = (dr.x + dl.x) * 0.5f;
+        c.y = (dr.y + dl.y) * 0.5f;
+        c.u = (br.u + tl.u) * 0.5f;
+        c.v = (br.v + tl.v) * 0.5f;
+        c.color = {
+            uint8_t((br.color.r + tl.color.r + 1) / 2), uint8_t((br.color.g + tl.color.g + 1) / 2),
+            uint8_t((br.color.b + tl.color.b + 1) / 2), uint8_t((br.color.a + tl.color.a + 1) / 2)};
+        const int centre = base + 4;
+        const int ring[5] = {base, base + 1, base + 3, base + 2, base};  // BL BR TR TL BL
+        for (int k = 0; k < 4; ++k) {
+            i[3 * k] = centre;
+            i[3 * k + 1] = ring[k];
+            i[3 * k + 2] = ring[k + 1];
+        }
+        indexCount += 12;
+    }
+
+    void appendQuads(const Vertex* v, size_t count) {
+        const size_t quads = count / 4;
+        reserve(quads * 5, quads * 12);
+        for (size_t q = 0; q < quads; ++q, v += 4) appendQuad(v[0], v[1], v[2], v[3]);
+    }
+
+    void appendTriangles(const Vertex* v, size_t count) {
+        count -= count % 3;
+        reserve(count, count * 2);  // six corners in: at most five out, twelve indices
+        size_t i = 0;
+        while (i < count) {
+            if (i + 6 <= count && sameVertex(v[i + 2], v[i + 3]) &&
+                sameVertex(v[i + 1], v[i + 4])) {
+                appendQuad(v[i], v[i + 1], v[i + 2], v[i + 5]);
+                i += 6;
+                continue;
+            }
+            const int base = static_cast<int>(outCount);
+            put(v[i]);
+            put(v[i + 1]);
+            put(v[i + 2]);
+            indices[indexCount++] = base;
+            indices[indexCount++] = base + 1;
+            indices[indexCount++] = base + 2;
+            i += 3;
+        }
+    }
+
+    void flush() {
+        if (indexCount > 0 && device) {
+            device->drawGeometry(batchTexture, out.data(), static_cast<int>(outCount),
+                                 indices.data(), static_cast<int>(indexCount), batchBlend);
+            ++deviceCalls;
+        }
+        outCount = 0;
+        indexCount = 0;
+    }
+};
+
+Renderer::Renderer() : m_impl(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+void Renderer::beginFrame() {
+    m_impl->commands.clear();
+    m_impl->vertices.clear();
+    m_impl->customs.clear();
+    m_impl->needsSort = false;
+}
+
+void Renderer::addQuad(float globalZ, const Texture2D* texture, const Vertex quad[4],
+                       BlendMode blend) {
+    if (texture && texture->getId() == 0) return;  // made without a device: nothing to draw
+    m_impl->push(globalZ, Kind::Quads, texture, blend, std::span<const Vertex>(quad, 4));
+}
+
+void Renderer::addQuads(float globalZ, const Texture2D* texture, std::span<const Vertex> quads,
+                        BlendMode blend) {
+    if (quads.size() < 4 || (texture && texture->getId() == 0)) return;
+    m_impl->push(globalZ, Kind::Quads, texture, blend,
+                 quads.first(quads.size() - quads.size() % 4));
+}
+
+void Renderer::addTriangles(float globalZ, const Texture2D* texture,
+                            std::span<const Vertex> vertices, BlendMode blend) {
+    if (vertices.size() < 3 || (texture && texture->getId() == 0)) return;
+    m_impl->push(globalZ, Kind::Triangles, texture, blend, vertices);
+}
+
+void Renderer::addCustom(float globalZ, std::function<void(Renderer&)> command) {
+    if (!command) return;
+    Impl& m = *m_impl;
+    if (m.device) return;
+    if (!m.commands.empty() && globalZ < m.commands.back().z) m.needsSort = true;
+    m.commands.push_back(
+        {globalZ, Kind::Custom, BlendMode::Alpha, 0, static_cast<uint32_t>(m.customs.size()), 0});
+    m.customs.push_back(std::move(command));
+}
+
+void Renderer::drawTriangles(const Texture2D* texture, std::span<const Vertex> vertices,
+                             BlendMode blend) {
+    Impl& m = *m_impl;
+    if (!m.device || vertices.size() < 3 || (texture && texture->getId() == 0)) return;
+    m.flush();
+    m.batchTexture = texture ? texture->getId() : 0;
+    m.batchBlend = blend;
+    m.appendTriangles(vertices.data(), vertices.size());
+    m.flush();
+}
+
+void Renderer::render(RenderDevice& device, const AffineTransform& designToDevice,
+                      const Color4B& clearColor) {
+    Impl& m = *m_impl;
+    m.device = &device;
+    m.toDevice = designToDevice;
+    m.deviceCalls = 0;
+    m.outCount = 0;
+    m.indexCount = 0;
+    device.clear(clearColor);
+    if (m.needsSort) {
+        std::stable_sort(m.commands.begin(), m.commands.end(),
+                         [](const Command& a, const Command& b) { return a.z < b.z; });
+        m.needsSort = false;
+    }
+    bool open = false;
+    for (size_t i = 0; i < m.commands.size(); ++i) {
+        const Command c = m.commands[i];
+        if (c.kind == Kind::Custom) {
+            m.flush();
+            open = false;
+            m.customs[c.first](*this);
+            continue;
+        }
+        if (open && (c.texture != m.batchTexture || c.blend != m.batchBlend)) m.flush();
+        m.batchTexture = c.texture;
+        m.batchBlend = c.blend;
+        open = true;
+        if (c.kind == Kind::Quads)
+            m.appendQuads(&m.vertices[c.first], c.count);
+        else
+            m.appendTriangles(&m.vertices[c.first], c.count);
+    }
+    m.flush();
+    m.device = nullptr;
+    m.lastCommands = m.commands.size();
+    m.lastDeviceCalls = m.deviceCalls;
+}
+
+size_t Renderer::lastCommandCount() const {
+    return m_impl->lastCommands;
+}
+size_t Renderer::lastDeviceCalls() const {
+    return m_impl->lastDeviceCalls;
+}
+
+}  // namespace eng

@@ -1,0 +1,259 @@
+#include "engine/render/sdl_render_device.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/log.h"
+
+namespace eng {
+
+namespace {
+
+// Ids are unique in the process (see the header): a stale id can only miss, never alias.
+std::atomic<TextureId> s_nextTextureId{1};
+
+SDL_BlendMode toSdl(BlendMode blend) {
+    return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+// Linear filtering mixes a texel with its neighbours, colour and alpha separately. A fully
+// transparent texel usually holds black, which would darken the rim of every picture; give each
+// one next to a visible texel the mean colour of its visible neighbours (alpha stays 0, so
+// nothing shows where nothing was). One ring is enough: filtering reaches one texel out.
+void bleedIntoTransparent(std::vector<uint8_t>& rgba, int w, int h) {
+    const std::vector<uint8_t> src = rgba;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+            if (p[3] != 0) continue;
+            int r = 0, g = 0, b = 0, n = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int yy = y + dy;
+                if (yy < 0 || yy >= h) continue;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int xx = x + dx;
+                    if (xx < 0 || xx >= w) continue;
+                    const uint8_t* q = &src[(size_t(yy) * w + xx) * 4];
+                    if (q[3] == 0) continue;
+                    r += q[0], g += q[1], b += q[2], ++n;
+                }
+            }
+            if (n > 0) p[0] = uint8_t(r / n), p[1] = uint8_t(g / n), p[2] = uint8_t(b / n);
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createForWindow(SDL_Window* window) {
+    std::unique_ptr<SdlRenderDevice> device(new SdlRenderDevice());
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    device->m_renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!device->m_renderer) {
+        ENG_WARN("no accelerated renderer (%s); drawing in software", SDL_GetError());
+        device->m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!device->m_renderer) {
+        ENG_ERROR("cannot create a renderer for the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    if (!device->setUp()) return nullptr;
+    return device;
+}
+
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createOffscreen(int width, int height) {
+    std::unique_ptr<SdlRenderDevice> device(new SdlRenderDevice());
+    device->m_surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!device->m_surface) {
+        ENG_ERROR("cannot create a %d x %d offscreen surface: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    device->m_renderer = SDL_CreateSoftwareRenderer(device->m_surface);
+    if (!device->m_renderer) {
+        ENG_ERROR("cannot create the offscreen software renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    if (!device->setUp()) return nullptr;
+    return device;
+}
+
+bool SdlRenderDevice::setUp() {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(m_renderer, &info) == 0) {
+        m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || m_surface != nullptr;
+        m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        ENG_DEBUG("renderer %s%s%s", info.name, m_software ? " (software)" : "",
+                  m_vsync ? " with vsync" : "");
+    }
+    // Untextured geometry blends with the draw blend mode, which SDL starts at "none".
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    m_drawBlend = SDL_BLENDMODE_BLEND;
+    return true;
+}
+
+SdlRenderDevice::~SdlRenderDevice() {
+    for (auto& [id, entry] : m_textures) SDL_DestroyTexture(entry.texture);
+    m_textures.clear();
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+TextureId SdlRenderDevice::remember(SDL_Texture* texture, int width, int height, bool opaque) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // Linear also in software: SDL's linear stretch then blend is faster there than its nearest
+    // scaled blend, as well as smoother.
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    const TextureId id = s_nextTextureId.fetch_add(1);
+    m_textures[id] = Entry{texture, SDL_BLENDMODE_BLEND, width, height, opaque};
+    return id;
+}
+
+TextureId SdlRenderDevice::createTexture(const Image& image) {
+    if (image.empty() || image.pixels.size() < size_t(image.width) * image.height * 4) return 0;
+    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    if (!texture) {
+        ENG_ERROR("cannot create a %d x %d texture: %s", image.width, image.height, SDL_GetError());
+        return 0;
+    }
+    std::vector<uint8_t> bled(image.pixels.begin(),
+                              image.pixels.begin() + size_t(image.width) * image.height * 4);
+    bleedIntoTransparent(bled, image.width, image.height);
+    // ARGB8888 is what the software renderer blits fastest and what every accelerated one takes.
+    std::vector<uint8_t> converted(bled.size());
+    SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, bled.data(),
+                      image.width * 4, SDL_PIXELFORMAT_ARGB8888, converted.data(), image.width * 4);
+    if (SDL_UpdateTexture(texture, nullptr, converted.data(), image.width * 4) != 0) {
+        ENG_ERROR("cannot fill a %d x %d texture: %s", image.width, image.height, SDL_GetError());
+        SDL_DestroyTexture(texture);
+        return 0;
+    }
+    bool opaque = true;
+    for (size_t i = 3; i < bled.size() && opaque; i += 4) opaque = bled[i] == 255;
+    return remember(texture, image.width, image.height, opaque);
+}
+
+TextureId SdlRenderDevice::createRenderTarget(int width, int height) {
+    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!texture) {
+        ENG_ERROR("cannot create a %d x %d render target: %s", width, height, SDL_GetError());
+        return 0;
+    }
+    return remember(texture, width, height, false);
+}
+
+void SdlRenderDevice::destroyTexture(TextureId id) {
+    auto it = m_textures.find(id);
+    if (it == m_textures.end()) return;
+    if (m_target == id) setRenderTarget(0);
+    SDL_DestroyTexture(it->second.texture);
+    m_textures.erase(it);
+}
+
+SDL_Texture* SdlRenderDevice::getSdlTexture(TextureId id) const {
+    auto it = m_textures.find(id);
+    return it == m_textures.end() ? nullptr : it->second.texture;
+}
+
+void SdlRenderDevice::setRenderTarget(TextureId id) {
+    SDL_Texture* texture = nullptr;
+    if (id != 0) {
+        texture = getSdlTexture(id);
+        if (!texture) {
+            ENG_ERROR("render target %u does not exist; drawing to the screen", id);
+            id = 0;
+        }
+    }
+    if (SDL_SetRenderTarget(m_renderer, texture) != 0) {
+        ENG_ERROR("cannot set the render target: %s", SDL_GetError());
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        id = 0;
+    }
+    m_target = id;
+}
+
+void SdlRenderDevice::clear(const Color4B& color) {
+    SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
+    SDL_RenderClear(m_renderer);
+}
+
+void SdlRenderDevice::drawGeometry(TextureId texture, const Vertex* vertices, int vertexCount,
+                                   const int* indices, int indexCount, BlendMode blend) {
+    if (vertexCount <= 0) return;
+    int mode = toSdl(blend);
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture != 0) {
+        auto it = m_textures.find(texture);
+        if (it == m_textures.end()) return;  // a stale texture draws nothing
+        Entry& entry = it->second;
+        sdlTexture = entry.texture;
+        // An opaque picture drawn at full opacity covers what is under it: copying is the same
+        // as blending and, in software, a good deal faster (full-screen backgrounds).
+        if (entry.opaque && mode == SDL_BLENDMODE_BLEND) {
+            bool full = true;
+            for (int i = 0; i < vertexCount && full; ++i) full = vertices[i].color.a == 255;
+            if (full) mode = SDL_BLENDMODE_NONE;
+        }
+        if (entry.blend != mode) {
+            SDL_SetTextureBlendMode(sdlTexture, static_cast<SDL_BlendMode>(mode));
+            entry.blend = mode;
+        }
+    } else if (m_drawBlend != mode) {
+        SDL_SetRenderDrawBlendMode(m_renderer, static_cast<SDL_BlendMode>(mode));
+        m_drawBlend = mode;
+    }
+    SDL_RenderGeometry(m_renderer, sdlTexture, reinterpret_cast<const SDL_Vertex*>(vertices),
+                       vertexCount, indices, indices ? indexCount : 0);
+}
+
+Size SdlRenderDevice::getOutputSize() const {
+    int w = 0, h = 0;
+    if (m_target != 0) {
+        auto it = m_textures.find(m_target);
+        if (it != m_textures.end()) return {float(it->second.width), float(it->second.height)};
+    }
+    if (m_surface) return {float(m_surface->w), float(m_surface->h)};
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    return {float(w), float(h)};
+}
+
+void SdlRenderDevice::present() {
+    SDL_RenderPresent(m_renderer);
+}
+
+bool SdlRenderDevice::readPixels(Image& out) {
+    if (m_surface) {
+        // The software renderer draws straight into the surface: read it, no GPU round trip.
+        SDL_RenderFlush(m_renderer);
+        out.width = m_surface->w;
+        out.height = m_surface->h;
+        out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
+        if (SDL_MUSTLOCK(m_surface)) SDL_LockSurface(m_surface);
+        const int rc = SDL_ConvertPixels(out.width, out.height, m_surface->format->format,
+                                         m_surface->pixels, m_surface->pitch,
+                                         SDL_PIXELFORMAT_RGBA32, out.pixels.data(), out.width * 4);
+        if (SDL_MUSTLOCK(m_surface)) SDL_UnlockSurface(m_surface);
+        if (rc != 0) ENG_ERROR("cannot read the offscreen pixels: %s", SDL_GetError());
+        return rc == 0;
+    }
+    const TextureId target = m_target;
+    if (target != 0) setRenderTarget(0);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(static_cast<size_t>(w) * h * 4);
+    const int rc =
+        SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out.pixels.data(), w * 4);
+    if (rc != 0) ENG_ERROR("cannot read the screen pixels: %s", SDL_GetError());
+    if (target != 0) setRenderTarget(target);
+    return rc == 0 && w > 0 && h > 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,71 @@
+// SdlRenderDevice: RenderDevice on SDL_Renderer.
+//
+// On a window: an accelerated renderer with vsync, falling back to SDL's software renderer.
+// Offscreen (headless): the software renderer drawing into a surface of the window's size; no
+// SDL video initialisation is needed and the pixels can be read at any time.
+//
+// Textures are straight-alpha RGBA drawn with SDL's ordinary blending (alpha or additive) and
+// linear filtering. Texture ids are unique across every device of the process, so an id from a
+// device that is gone never names a texture of the next one.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "engine/render/render_device.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace eng {
+
+class SdlRenderDevice : public RenderDevice {
+public:
+    // Null (with a log line) when SDL gives no renderer at all for the window.
+    static std::unique_ptr<SdlRenderDevice> createForWindow(SDL_Window* window);
+    // Null (with a log line) for a size SDL cannot make a surface of.
+    static std::unique_ptr<SdlRenderDevice> createOffscreen(int width, int height);
+    ~SdlRenderDevice() override;
+
+    TextureId createTexture(const Image& image) override;
+    TextureId createRenderTarget(int width, int height) override;
+    void destroyTexture(TextureId id) override;
+    void setRenderTarget(TextureId id) override;
+    void clear(const Color4B& color) override;
+    void drawGeometry(TextureId texture, const Vertex* vertices, int vertexCount,
+                      const int* indices, int indexCount, BlendMode blend) override;
+    Size getOutputSize() const override;
+    void present() override;
+    bool readPixels(Image& out) override;
+
+    bool isSoftware() const { return m_software; }
+    bool hasVsync() const { return m_vsync; }
+    // For benchmarks that compare against drawing straight through SDL.
+    SDL_Renderer* getSdlRenderer() const { return m_renderer; }
+    SDL_Texture* getSdlTexture(TextureId id) const;
+    size_t getTextureCount() const { return m_textures.size(); }
+
+private:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int blend = -1;  // SDL_BlendMode last set on it
+        int width = 0;
+        int height = 0;
+        bool opaque = false;  // every texel has alpha 255
+    };
+    SdlRenderDevice() = default;
+    bool setUp();
+    TextureId remember(SDL_Texture* texture, int width, int height, bool opaque);
+
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Surface* m_surface = nullptr;  // offscreen only: what the software renderer draws into
+    bool m_software = false;
+    bool m_vsync = false;
+    int m_drawBlend = -1;    // SDL_BlendMode last set for untextured geometry
+    TextureId m_target = 0;  // current render target, 0 = screen
+    std::unordered_map<TextureId, Entry> m_textures;
+};
+
+}  // namespace eng

@@ -1,0 +1,159 @@
+#include "engine/render/texture_cache.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/base/main_thread_queue.h"
+#include "engine/base/ref.h"
+#include "engine/render/image.h"
+#include "engine/render/texture.h"
+#include "engine/services/file_utils.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kWorkers = 2;
+const char* const kNoSuchFile = "no such file under the resource root";
+
+struct Decoded {
+    Image image;
+    bool ok = false;
+    std::string error;
+};
+
+// Safe on any thread: FileUtils and the decoder both are.
+Decoded decode(const std::string& file) {
+    Decoded d;
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+    if (path.empty())
+        d.error = kNoSuchFile;
+    else
+        d.ok = loadImageFile(path, d.image, &d.error);
+    return d;
+}
+
+}  // namespace
+
+struct TextureCache::Impl {
+    std::unordered_map<std::string, RefPtr<Texture2D>> textures;
+    // Requests waiting for a decode in flight, by file, in the order they were made.
+    std::unordered_map<std::string, std::vector<std::function<void(Texture2D*)>>> pending;
+
+    std::mutex jobMutex;
+    std::condition_variable jobReady;
+    std::deque<std::string> jobs;
+    std::vector<std::thread> workers;
+
+    void startWorkers() {
+        if (!workers.empty()) return;
+        for (int i = 0; i < kWorkers; ++i) workers.emplace_back([this] { workerLoop(); });
+        // The cache lives as long as the process; so do its workers.
+        for (std::thread& t : workers) t.detach();
+    }
+
+    void workerLoop() {
+        for (;;) {
+            std::string file;
+            {
+                std::unique_lock lock(jobMutex);
+                jobReady.wait(lock, [this] { return !jobs.empty(); });
+                file = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            auto result = std::make_shared<Decoded>(decode(file));
+            MainThreadQueue::getInstance().post(
+                [file, result] { TextureCache::getInstance()->m_impl->finish(file, *result); });
+            MainThreadQueue::getInstance().endJob();
+        }
+    }
+
+    // Main thread: the decode of `file` is done; hand the texture to everyone who asked.
+    void finish(const std::string& file, const Decoded& result) {
+        std::vector<std::function<void(Texture2D*)>> waiting;
+        if (auto it = pending.find(file); it != pending.end()) {
+            waiting = std::move(it->second);
+            pending.erase(it);
+        }
+        RefPtr<Texture2D> texture;
+        if (result.ok) {
+            texture = lookup(file);
+            if (!texture) {
+                texture = Texture2D::createWithImage(result.image, file);
+                if (texture) textures[file] = texture;
+            }
+        } else {
+            ENG_ERROR("cannot load image %s: %s", file.c_str(), result.error.c_str());
+        }
+        for (auto& done : waiting) done(texture.get());
+    }
+
+    Texture2D* lookup(const std::string& file) const {
+        auto it = textures.find(file);
+        if (it == textures.end() || !it->second->isOnCurrentDevice()) return nullptr;
+        return it->second.get();
+    }
+};
+
+TextureCache* TextureCache::getInstance() {
+    // Never destroyed: its worker threads may still be decoding at exit.
+    static TextureCache* cache = new TextureCache();
+    return cache;
+}
+
+TextureCache::TextureCache() : m_impl(std::make_unique<Impl>()) {}
+TextureCache::~TextureCache() = default;
+
+Texture2D* TextureCache::addImage(const std::string& file) {
+    if (Texture2D* texture = m_impl->lookup(file)) return texture;
+    Decoded result = decode(file);
+    if (!result.ok) {
+        ENG_ERROR("cannot load image %s: %s", file.c_str(), result.error.c_str());
+        return nullptr;
+    }
+    Texture2D* texture = Texture2D::createWithImage(result.image, file);
+    if (texture) m_impl->textures[file] = texture;
+    return texture;
+}
+
+void TextureCache::addImageAsync(const std::string& file, std::function<void(Texture2D*)> done) {
+    if (!done) done = [](Texture2D*) {};
+    if (Texture2D* cached = m_impl->lookup(file)) {
+        RefPtr<Texture2D> keep(cached);
+        MainThreadQueue::getInstance().post([keep, done = std::move(done)] { done(keep.get()); });
+        return;
+    }
+    auto [it, first] = m_impl->pending.try_emplace(file);
+    it->second.push_back(std::move(done));
+    if (!first) return;  // a decode of this file is already on its way
+    MainThreadQueue::getInstance().beginJob();
+    m_impl->startWorkers();
+    {
+        std::lock_guard lock(m_impl->jobMutex);
+        m_impl->jobs.push_back(file);
+    }
+    m_impl->jobReady.notify_one();
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
+    return m_impl->lookup(file);
+}
+
+void TextureCache::removeTextureForKey(const std::string& file) {
+    m_impl->textures.erase(file);
+}
+
+void TextureCache::removeAllTextures() {
+    m_impl->textures.clear();
+}
+
+size_t TextureCache::getCachedCount() const {
+    return m_impl->textures.size();
+}
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+// TextureCache: images by resource name, loaded once and shared.
+//
+// addImage() decodes on the calling (main) thread. addImageAsync() decodes on a worker thread
+// (a pool of two) and calls `done` on the main thread, from the director's drain of the
+// MainThreadQueue at the start of a frame, exactly once per request:
+//   - with the texture when the image loaded;
+//   - with null when the file is missing, refused or not an image (logged once per load:
+//     "cannot load image <name>: <reason>");
+//   - for an image already cached, at the next drain as well (never inside addImageAsync), so
+//     a caller that counts completions sees them all arrive the same way.
+// Requests for a file that is already being decoded wait for that decode; each one still
+// completes once, in the order they were made. A cached texture made on an earlier render
+// device (the platform was replaced) is loaded again on first use.
+//
+// Main thread only, except for the worker threads it owns.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class Texture2D;
+
+class TextureCache {
+public:
+    static TextureCache* getInstance();
+
+    // The cached texture, or the image loaded and cached now; null (logged) on failure.
+    Texture2D* addImage(const std::string& file);
+    void addImageAsync(const std::string& file, std::function<void(Texture2D*)> done);
+    // The cached texture or null; never loads.
+    Texture2D* getTextureForKey(const std::string& file) const;
+    void removeTextureForKey(const std::string& file);
+    void removeAllTextures();
+    size_t getCachedCount() const;
+
+private:
+    TextureCache();
+    ~TextureCache();
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace eng

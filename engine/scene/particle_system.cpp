@@ -1,0 +1,228 @@
+#include "engine/scene/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+#include "engine/base/log.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
+#include "engine/services/file_utils.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kMostParticles = 10000;
+constexpr float kDegrees = std::numbers::pi_v<float> / 180.f;
+
+// Every system gets its own stream; the counter makes runs repeatable.
+uint32_t s_seedCounter = 0x9E3779B9u;
+
+Color4F colorOf(const ValueMap& map, const char* key, const Color4F& fallback) {
+    auto it = map.find(key);
+    if (it == map.end()) return fallback;
+    const ValueVector& v = it->second.asValueVector();
+    if (v.size() < 4) return fallback;
+    return {v[0].asFloat(), v[1].asFloat(), v[2].asFloat(), v[3].asFloat()};
+}
+
+Color4F clamp01(Color4F c) {
+    return {std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
+            std::clamp(c.a, 0.f, 1.f)};
+}
+
+uint8_t byteOf(float v, unsigned scale) {
+    return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * float(scale) + 0.5f);
+}
+
+}  // namespace
+
+ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+    // A spray starts with every sliced fruit: read each definition file once. Keyed by the full
+    // path, so a new resource root reads afresh; failures are not kept (and logged each time).
+    static std::map<std::string, ValueMap> s_definitions;
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(plistFile);
+    if (auto it = s_definitions.find(path); !path.empty() && it != s_definitions.end())
+        return createWithDefinition(it->second, plistFile);
+    ValueMap definition = FileUtils::getInstance()->getValueMapFromFile(plistFile);
+    if (!path.empty() && !definition.empty()) s_definitions[path] = definition;
+    return createWithDefinition(definition, plistFile);
+}
+
+ParticleSystem* ParticleSystem::createWithDefinition(const ValueMap& definition,
+                                                     const std::string& source) {
+    auto* system = new ParticleSystem();
+    system->initWithDefinition(definition, source);
+    system->autorelease();
+    return system;
+}
+
+bool ParticleSystem::initWithDefinition(const ValueMap& definition, const std::string& source) {
+    Node::init();
+    setAnchorPoint({0.5f, 0.5f});
+    m_random = (s_seedCounter += 0x6D2B79F5u) | 1u;
+    scheduleUpdate();
+    if (definition.empty()) {
+        ENG_ERROR("particle definition %s is missing, malformed or empty; the spray shows nothing",
+                  source.c_str());
+        return false;
+    }
+    const ValueMap& d = definition;
+    m_maxParticles = std::clamp(valueInt(d, "maxParticles", 100), 0, kMostParticles);
+    m_duration = valueFloat(d, "duration", -1.f);
+    m_life = std::max(0.f, valueFloat(d, "particleLife", 1.f));
+    m_lifeVariance = valueFloat(d, "particleLifeVariance", 0.f);
+    m_emissionRate =
+        valueFloat(d, "emissionRate", m_life > 0.f ? float(m_maxParticles) / m_life : 0.f);
+    m_speed = valueFloat(d, "speed", 100.f);
+    m_speedVariance = valueFloat(d, "speedVariance", 0.f);
+    m_angle = valueFloat(d, "angle", 90.f);
+    m_angleVariance = valueFloat(d, "angleVariance", 0.f);
+    m_gravity = Vec2(valueFloat(d, "gravityX", 0.f), valueFloat(d, "gravityY", 0.f));
+    m_positionVariance =
+        Vec2(valueFloat(d, "positionVarianceX", 0.f), valueFloat(d, "positionVarianceY", 0.f));
+    m_startColor = colorOf(d, "startColor", {1.f, 1.f, 1.f, 1.f});
+    m_startColorVariance = colorOf(d, "startColorVariance", {0.f, 0.f, 0.f, 0.f});
+    m_endColor = colorOf(d, "endColor", {1.f, 1.f, 1.f, 0.f});
+    m_startSize = valueFloat(d, "startSize", 16.f);
+    m_startSizeVariance = valueFloat(d, "startSizeVariance", 0.f);
+    m_endSize = valueFloat(d, "endSize", -1.f);
+    m_spin = valueFloat(d, "spin", 0.f);
+    m_spinVariance = valueFloat(d, "spinVariance", 0.f);
+    if (auto it = d.find("additive"); it != d.end() && it->second.asBool())
+        m_blend = BlendMode::Additive;
+    const std::string texture = valueString(d, "texture");
+    if (!texture.empty()) {
+        m_texture = TextureCache::getInstance()->addImage(texture);
+        if (!m_texture) {
+            ENG_ERROR(
+                "particle definition %s: texture %s cannot be loaded; the spray shows nothing",
+                source.c_str(), texture.c_str());
+            m_textureMissing = true;
+        }
+    }
+    m_particles.reserve(static_cast<size_t>(m_maxParticles));
+    m_active = m_maxParticles > 0 && m_emissionRate > 0.f;
+    return true;
+}
+
+float ParticleSystem::random11() {
+    // xorshift32: small, fast, and nobody else's sequence.
+    uint32_t x = m_random;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    m_random = x;
+    return float(x >> 8) * (2.f / 16777216.f) - 1.f;
+}
+
+void ParticleSystem::stopSystem() {
+    m_active = false;
+    m_elapsed = m_duration;
+    m_emitCounter = 0.f;
+}
+
+void ParticleSystem::resetSystem() {
+    m_particles.clear();
+    m_active = m_maxParticles > 0 && m_emissionRate > 0.f;
+    m_elapsed = 0.f;
+    m_emitCounter = 0.f;
+}
+
+void ParticleSystem::emit() {
+    Particle p;
+    p.timeToLive = std::max(0.f, m_life + m_lifeVariance * random11());
+    p.position = Vec2(m_positionVariance.x * random11(), m_positionVariance.y * random11());
+    const float angle = (m_angle + m_angleVariance * random11()) * kDegrees;
+    const float speed = m_speed + m_speedVariance * random11();
+    p.velocity = Vec2(std::cos(angle) * speed, std::sin(angle) * speed);
+    const Color4F start = clamp01({m_startColor.r + m_startColorVariance.r * random11(),
+                                   m_startColor.g + m_startColorVariance.g * random11(),
+                                   m_startColor.b + m_startColorVariance.b * random11(),
+                                   m_startColor.a + m_startColorVariance.a * random11()});
+    const Color4F end = clamp01(m_endColor);
+    p.color = start;
+    p.size = std::max(0.f, m_startSize + m_startSizeVariance * random11());
+    const float endSize = m_endSize < 0.f ? p.size : m_endSize;
+    p.rotation = 0.f;
+    p.deltaRotation = m_spin + m_spinVariance * random11();
+    if (p.timeToLive > 0.f) {
+        const float inv = 1.f / p.timeToLive;
+        p.deltaColor = {(end.r - start.r) * inv, (end.g - start.g) * inv, (end.b - start.b) * inv,
+                        (end.a - start.a) * inv};
+        p.deltaSize = (endSize - p.size) * inv;
+    } else {
+        p.deltaColor = {0.f, 0.f, 0.f, 0.f};
+    }
+    m_particles.push_back(p);
+}
+
+void ParticleSystem::update(float dt) {
+    if (m_active) {
+        const float interval = 1.f / m_emissionRate;
+        const size_t most = static_cast<size_t>(m_maxParticles);
+        if (m_particles.size() < most) m_emitCounter += dt;
+        while (m_particles.size() < most && m_emitCounter > interval) {
+            emit();
+            m_emitCounter -= interval;
+        }
+        m_elapsed += dt;
+        if (m_duration >= 0.f && m_elapsed > m_duration) stopSystem();
+    }
+    for (size_t i = 0; i < m_particles.size();) {
+        Particle& p = m_particles[i];
+        p.timeToLive -= dt;
+        if (p.timeToLive <= 0.f) {
+            // Order among particles does not matter: fill the hole with the last one.
+            p = m_particles.back();
+            m_particles.pop_back();
+            continue;
+        }
+        p.velocity += m_gravity * dt;
+        p.position += p.velocity * dt;
+        p.color.r += p.deltaColor.r * dt;
+        p.color.g += p.deltaColor.g * dt;
+        p.color.b += p.deltaColor.b * dt;
+        p.color.a += p.deltaColor.a * dt;
+        p.size = std::max(0.f, p.size + p.deltaSize * dt);
+        p.rotation += p.deltaRotation * dt;
+        ++i;
+    }
+    if (m_autoRemoveOnFinish && !m_active && m_particles.empty() && getParent())
+        removeFromParentAndCleanup(true);  // last statement: the system may be gone now
+}
+
+void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {
+    if (m_particles.empty() || m_textureMissing || opacity == 0) return;
+    m_quads.resize(m_particles.size() * 4);
+    Vertex* q = m_quads.data();
+    const unsigned alphaScale = opacity;
+    const float cr = m_color.r / 255.f, cg = m_color.g / 255.f, cb = m_color.b / 255.f;
+    for (const Particle& p : m_particles) {
+        const float half = p.size * 0.5f;
+        // Corner offsets of the square turned clockwise by its rotation (y up).
+        float ax = half, ay = 0.f, bx = 0.f, by = half;
+        if (p.rotation != 0.f) {
+            const float r = -p.rotation * kDegrees;
+            const float c = std::cos(r), s = std::sin(r);
+            ax = c * half, ay = s * half, bx = -s * half, by = c * half;
+        }
+        const Color4B color{byteOf(p.color.r * cr, 255), byteOf(p.color.g * cg, 255),
+                            byteOf(p.color.b * cb, 255), byteOf(p.color.a, alphaScale)};
+        const Vec2 corners[4] = {{p.position.x - ax - bx, p.position.y - ay - by},
+                                 {p.position.x + ax - bx, p.position.y + ay - by},
+                                 {p.position.x - ax + bx, p.position.y - ay + by},
+                                 {p.position.x + ax + bx, p.position.y + ay + by}};
+        const float uv[4][2] = {{0.f, 1.f}, {1.f, 1.f}, {0.f, 0.f}, {1.f, 0.f}};
+        for (int k = 0; k < 4; ++k) {
+            const Vec2 w = transform.apply(corners[k]);
+            *q++ = {w.x, w.y, color, uv[k][0], uv[k][1]};
+        }
+    }
+    renderer.addQuads(m_globalZOrder, m_texture.get(), m_quads, m_blend);
+}
+
+}  // namespace eng

@@ -1,0 +1,127 @@
+// ParticleSystem: a spray of small quads from a property-list definition.
+//
+// The definition is an XML property list whose top element is a dict. Every key is optional;
+// the default is in brackets. "var" keys spread a value evenly over value - var .. value + var,
+// per particle.
+//
+//   texture              string   image, resource name from the resource root; without the key
+//                                 the particles are plain coloured squares. An image that
+//                                 cannot be loaded is logged and the system draws nothing.
+//   maxParticles         integer  most particles alive at once [100]; at most 10000
+//   duration             real     seconds the emitter emits after it starts; -1 forever [-1]
+//   emissionRate         real     particles per second [maxParticles / particleLife]
+//   particleLife         real     seconds each particle lives [1]
+//   particleLifeVariance real     seconds [0]
+//   speed                real     launch speed, points per second [100]
+//   speedVariance        real     [0]
+//   angle                real     launch direction, degrees: 0 right, 90 up [90]
+//   angleVariance        real     degrees [0]
+//   gravityX, gravityY   real     acceleration, points per second squared [0, 0]
+//   positionVarianceX    real     points around the emitter's position [0]
+//   positionVarianceY    real     [0]
+//   startColor           array of four reals r g b a in 0..1 [1 1 1 1]
+//   startColorVariance   array of four reals [0 0 0 0]
+//   endColor             array of four reals, reached at the end of each life [1 1 1 0]
+//   startSize            real     edge of the square, points [16]
+//   startSizeVariance    real     [0]
+//   endSize              real     points at the end of each life; -1 keeps the start size [-1]
+//   spin                 real     degrees per second, clockwise [0]
+//   spinVariance         real     [0]
+//   additive             bool     adds the particles' light instead of blending [false]
+//
+// A definition file that is missing, malformed or empty is logged and gives a valid system that
+// never emits, draws nothing and has a life of 0 (never null: effects do not check).
+//
+// Particles live in the node's own space: they are emitted at its origin and move with it.
+// The system updates itself (scheduleUpdate) once it is in the running scene. Its randomness
+// comes from a private generator, never from the game's, so sprays do not change the game's
+// sequence of random draws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/ref.h"
+#include "engine/base/value.h"
+#include "engine/render/render_device.h"
+#include "engine/scene/node.h"
+
+namespace eng {
+
+class Texture2D;
+
+class ParticleSystem : public Node {
+public:
+    static ParticleSystem* create(const std::string& plistFile);
+    static ParticleSystem* createWithDefinition(const ValueMap& definition,
+                                                const std::string& source = "");
+    // False (logged) for an empty definition: the system then stays empty but usable.
+    bool initWithDefinition(const ValueMap& definition, const std::string& source);
+
+    // Seconds each particle lives (the definition's particleLife).
+    float getLife() const { return m_life; }
+    float getLifeVariance() const { return m_lifeVariance; }
+    float getDuration() const { return m_duration; }
+    int getTotalParticles() const { return m_maxParticles; }
+    int getParticleCount() const { return static_cast<int>(m_particles.size()); }
+    // Emitting (until the duration runs out or stopSystem()).
+    bool isActive() const { return m_active; }
+    // Stops emitting; particles alive finish their lives.
+    void stopSystem();
+    // Removes every particle and starts emitting again from the beginning of the duration.
+    void resetSystem();
+    // When set, the system removes itself (with clean-up) once it has stopped and its last
+    // particle has died.
+    void setAutoRemoveOnFinish(bool remove) { m_autoRemoveOnFinish = remove; }
+    bool isAutoRemoveOnFinish() const { return m_autoRemoveOnFinish; }
+    BlendMode getBlendMode() const { return m_blend; }
+
+    // Called every frame while the system is in the running scene.
+    void update(float dt) override;
+    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) override;
+    const char* getDescription() const override { return "ParticleSystem"; }
+
+private:
+    struct Particle {
+        Vec2 position;  // node space
+        Vec2 velocity;  // points per second
+        Color4F color;
+        Color4F deltaColor;  // per second
+        float size = 0.f;
+        float deltaSize = 0.f;      // per second
+        float rotation = 0.f;       // degrees, clockwise
+        float deltaRotation = 0.f;  // degrees per second
+        float timeToLive = 0.f;     // seconds
+    };
+    void emit();
+    float random11();  // uniform in [-1, 1]
+
+    // Definition (see the header comment).
+    int m_maxParticles = 0;
+    float m_duration = -1.f;
+    float m_emissionRate = 0.f;
+    float m_life = 0.f;
+    float m_lifeVariance = 0.f;
+    float m_speed = 0.f, m_speedVariance = 0.f;
+    float m_angle = 0.f, m_angleVariance = 0.f;
+    Vec2 m_gravity;
+    Vec2 m_positionVariance;
+    Color4F m_startColor, m_startColorVariance, m_endColor;
+    float m_startSize = 0.f, m_startSizeVariance = 0.f, m_endSize = -1.f;
+    float m_spin = 0.f, m_spinVariance = 0.f;
+    BlendMode m_blend = BlendMode::Alpha;
+    RefPtr<Texture2D> m_texture;
+    bool m_textureMissing = false;  // named in the definition but not loadable: draw nothing
+
+    // State.
+    std::vector<Particle> m_particles;
+    std::vector<Vertex> m_quads;  // draw buffer, reused every frame
+    bool m_active = false;
+    bool m_autoRemoveOnFinish = false;
+    float m_elapsed = 0.f;      // seconds since the emitter started
+    float m_emitCounter = 0.f;  // seconds gathered towards the next particle
+    uint32_t m_random = 1;      // private xorshift state
+};
+
+}  // namespace eng
