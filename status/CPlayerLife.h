@@ -1,21 +1,33 @@
-// CPlayerLife: the misses of a classic game, shown as three life icons; the third miss ends it.
+// CPlayerLife: the misses of a classic game, shown as three life icons at the top right; the
+// third miss ends the game. "Hp" counts the misses, up from 0.
 #pragma once
 
 #include "engine/scene/layer.h"
 
+namespace eng {
+class Sprite;
+}
+
 class CPlayerLife : public eng::Layer {
 public:
+    static constexpr int kMaxHp = 3;
+
     // The lives counter of the current game, made on first use and held until DelPlayerLife().
     static CPlayerLife* getInstance();
     // Forgets the current lives counter; the next getInstance() makes a new one.
     static void DelPlayerLife();
     static CPlayerLife* create();
 
+    // No miss yet, three icons showing.
     bool init() override;
 
+    // One more miss: the leftmost icon still showing goes. Nothing after the third.
+    void reduceHp();
+    // One miss less: the icon lost last comes back. Nothing with no miss recorded.
+    void increaseHp();
     // Misses so far, counting up from 0.
     int getCurHp() const { return m_iCurHp; }
-    // Sets the misses at once; the icons are left as they are.
+    // Sets the misses at once (the bomb blast sets 3); the icons are left as they are.
     void setCurHp(int hp) { m_iCurHp = hp; }
 
     const char* getDescription() const override { return "CPlayerLife"; }
@@ -23,5 +35,6 @@ public:
 private:
     static CPlayerLife* s_pPlayerLife;  // held (retained) from getInstance() until DelPlayerLife()
 
-    int m_iCurHp = 0;  // misses so far, 0 to 3
+    eng::Sprite* m_pHpSprite[kMaxHp] = {};  // the life icons, left to right; children (weak)
+    int m_iCurHp = 0;                       // misses so far, 0 to 3
 };

@@ -1,7 +1,12 @@
-// CPlayerScore: the score of the game being played, shown at the top left of the play scene.
+// CPlayerScore: the score of the game being played, shown at the top left of the play scene
+// under its title picture. Every increase is multiplied by the score multiplier g_iCurTime.
 #pragma once
 
 #include "engine/scene/layer.h"
+
+namespace eng {
+class LabelAtlas;
+}
 
 class CPlayerScore : public eng::Layer {
 public:
@@ -11,18 +16,24 @@ public:
     static void DelScore();
     static CPlayerScore* create();
 
+    // Score 0, the title picture and the digits.
     bool init() override;
 
     // Adds points times the score multiplier g_iCurTime.
     void increaseScore(int points);
+    // Takes points away (not multiplied); the score never goes below 0.
+    void reduceScore(int points);
     int getCurScore() const { return m_iCurScore; }
-    // Shakes the score display when a bomb goes off.
+    // Shakes the score display (title and digits) sideways and back, over 1.2 seconds.
     void shakeScene();
 
     const char* getDescription() const override { return "CPlayerScore"; }
 
 private:
+    void ShowScore();
+
     static CPlayerScore* s_pScore;  // held (retained) from getInstance() until DelScore()
 
-    int m_iCurScore = 0;  // the score; never below 0
+    eng::LabelAtlas* m_pScoreLabel = nullptr;  // the digits; a child of this layer (weak)
+    int m_iCurScore = 0;                       // the score; 0 at creation, never below 0
 };
