@@ -2,6 +2,7 @@
 
 #include "engine/core/director.h"
 #include "engine/scene/sprite.h"
+#include "items/CEffect.h"
 
 CEffectMgr* CEffectMgr::s_pEffMgr = nullptr;
 
@@ -23,6 +24,10 @@ CEffectMgr* CEffectMgr::create() {
     return eng::createWith<CEffectMgr>();
 }
 
+CEffectMgr::~CEffectMgr() {
+    if (eng::Director::peekInstance()) cleanup();
+}
+
 bool CEffectMgr::init() {
     if (!Layer::init()) return false;
     // The play field's background, drawn for a width of 960 and scaled to the visible width.
@@ -35,4 +40,22 @@ bool CEffectMgr::init() {
         addChild(background, 0);
     }
     return true;
+}
+
+void CEffectMgr::addEffect(int kind, int n, const eng::Vec2& pos) {
+    CEffect* effect = CEffect::create();
+    if (!effect) return;
+    effect->createEff(kind, n, pos);
+    effect->setTag(kind);
+    addChild(effect);
+}
+
+void CEffectMgr::SelSon(int kind) {
+    // Effects only: the background is never taken for one, whatever the tag asked for.
+    for (eng::Node* child : getChildren()) {
+        if (child->getTag() == kind && dynamic_cast<CEffect*>(child)) {
+            removeChild(child, true);
+            return;
+        }
+    }
 }

@@ -1,7 +1,8 @@
 // CEffectMgr: the layer of the play scene that holds every short-lived effect of the play field
-// and carries its background picture.
+// (each one a CEffect tagged with its kind) and carries the play field's background picture.
 #pragma once
 
+#include "engine/base/geometry.h"
 #include "engine/scene/layer.h"
 
 class CEffectMgr : public eng::Layer {
@@ -11,9 +12,22 @@ public:
     // Forgets the current effects layer without destroying it; the next getInstance() makes a
     // new one.
     static void DelEffMgr();
+    // True when `manager` is the effects layer of the current game (not one that was forgotten).
+    // Never makes an instance.
+    static bool isCurrent(const eng::Node* manager) { return manager && manager == s_pEffMgr; }
     static CEffectMgr* create();
+    // A layer freed without ever being cleaned up (it never reached a scene) stops its effects'
+    // animations, which would otherwise keep the effects alive after it.
+    ~CEffectMgr() override;
 
+    // Called once when the layer is created: puts up the background.
     bool init() override;
+
+    // Adds an effect of `kind` (1 to 6) for number n at pos, in play-scene points, over the
+    // effects added before it.
+    void addEffect(int kind, int n, const eng::Vec2& pos);
+    // Removes the first effect of `kind`, with clean-up; nothing when there is none.
+    void SelSon(int kind);
 
     const char* getDescription() const override { return "CEffectMgr"; }
 
