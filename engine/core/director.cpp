@@ -27,7 +27,10 @@ Director* Director::getInstance() {
 Director* Director::peekInstance() { return s_director; }
 
 void Director::destroyInstance() {
-    if (!s_director) return;
+    if (!s_director) {
+        AutoreleasePool::getInstance().clear();
+        return;
+    }
     Director* director = s_director;
     if (director->m_runningScene) {
         if (director->m_runningScene->isRunning()) {
