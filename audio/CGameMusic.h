@@ -11,6 +11,19 @@
 
 #include "engine/base/ref.h"
 
+// Effect numbers of PlayEff, named for the code that plays them.
+enum SoundEffect {
+    kSoundThrowFruit = 2,
+    kSoundBombFuse = 3,
+    kSoundFruitBurst = 4,
+    kSoundComboGreat = 5,
+    kSoundComboPerfect = 6,
+    kSoundComboUnbelievable = 7,
+    kSoundBombBlast = 8,
+    kSoundButton = 9,
+    kSoundComboBanner = 10,
+};
+
 class CGameMusic : public eng::Ref {
 public:
     // The one sound manager of the process: made on first use, which also preloads every sound

@@ -16,11 +16,6 @@
 
 namespace {
 
-// Sounds of the effects (CGameMusic effect ids).
-constexpr int kSoundFruitBurst = 4;
-constexpr int kSoundBombBlast = 8;
-constexpr int kSoundComboBanner = 10;
-
 // Z-orders inside an effect.
 constexpr int kZHalves = 0;
 constexpr int kZStain = 1;
@@ -68,7 +63,7 @@ bool CEffect::init() {
 void CEffect::createEff(int kind, int n, const eng::Vec2& pos) {
     char file[64];
     switch (kind) {
-        case 1: {  // fruit halves flying apart and falling
+        case kEffectHalves: {  // fruit halves flying apart and falling
             CGameMusic::getInstance()->PlayEff(kSoundFruitBurst);
             for (int i = 0; i < 2; ++i) {
                 std::snprintf(file, sizeof file, "fruit/fruit%d_%d.png", n, i + 2);
@@ -85,7 +80,7 @@ void CEffect::createEff(int kind, int n, const eng::Vec2& pos) {
             scheduleUpdate();
             break;
         }
-        case 2: {  // combo banner
+        case kEffectBanner: {  // combo banner
             CGameMusic::getInstance()->PlayEff(kSoundComboBanner);
             std::snprintf(file, sizeof file, "GameEffect/LinkHits_%d.png", n);
             if (eng::Sprite* banner = eng::Sprite::create(file)) {
@@ -95,7 +90,7 @@ void CEffect::createEff(int kind, int n, const eng::Vec2& pos) {
             scheduleOnce([this](float dt) { deleteMyself(dt); }, 1.5f, kDeleteKey);
             break;
         }
-        case 3: {  // juice spray
+        case kEffectSpray: {  // juice spray
             float life = 0.f;
             if (const char* plist = SprayFile(n)) {
                 m_pParticle = eng::ParticleSystem::create(plist);
@@ -111,7 +106,7 @@ void CEffect::createEff(int kind, int n, const eng::Vec2& pos) {
             scheduleOnce([this](float dt) { deleteMyself(dt); }, life + 1.f, kDeleteKey);
             break;
         }
-        case 4: {  // bomb blast
+        case kEffectBlast: {  // bomb blast
             // A classic game is over the moment the bomb goes off: nothing may be used any more.
             if (g_iLevel <= 0) g_bGameEnd = true;
             CGameMusic::getInstance()->PlayEff(kSoundBombBlast);
@@ -129,7 +124,7 @@ void CEffect::createEff(int kind, int n, const eng::Vec2& pos) {
                                                    eng::FadeOut::create(1.f), end));
             break;
         }
-        case 5: {  // juice stain
+        case kEffectStain: {  // juice stain
             std::snprintf(file, sizeof file, "GameEffect/juice_%d.png", n);
             if (eng::Sprite* stain = eng::Sprite::create(file)) {
                 stain->setPosition(pos);
@@ -141,7 +136,7 @@ void CEffect::createEff(int kind, int n, const eng::Vec2& pos) {
             scheduleOnce([this](float dt) { deleteMyself(dt); }, 5.f, kDeleteKey);
             break;
         }
-        case 6: {  // frozen-screen overlay, until the slow-fruit item ends
+        case kEffectFrost: {  // frozen-screen overlay, until the slow-fruit item ends
             if (eng::Sprite* ice = eng::Sprite::create("GameItem/IceScene.png")) {
                 ice->setPosition(pos);
                 ice->setScale(ScreenScale());

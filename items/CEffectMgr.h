@@ -5,6 +5,16 @@
 #include "engine/base/geometry.h"
 #include "engine/scene/layer.h"
 
+// Effect kinds of addEffect.
+enum EffectKind {
+    kEffectHalves = 1,
+    kEffectBanner = 2,
+    kEffectSpray = 3,
+    kEffectBlast = 4,
+    kEffectStain = 5,
+    kEffectFrost = 6,
+};
+
 class CEffectMgr : public eng::Layer {
 public:
     // The effects layer of the current game, made on first use and held until DelEffMgr().

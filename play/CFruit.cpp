@@ -13,8 +13,6 @@
 #include "engine/core/director.h"
 
 namespace {
-constexpr int kBombSound = 3;   // the fuse of a thrown bomb
-constexpr int kFruitSound = 2;  // the whoosh of a thrown fruit
 constexpr float kPi = 3.14159265f;
 }  // namespace
 
@@ -45,7 +43,7 @@ void CFruit::initialize() {
 }
 
 void CFruit::CreateFruit(const eng::Vec2& pos, int kind) {
-    CGameMusic::getInstance()->PlayEff(kind > 8 ? kBombSound : kFruitSound);
+    CGameMusic::getInstance()->PlayEff(kind > 8 ? kSoundBombFuse : kSoundThrowFruit);
     m_iType = kind;
 
     char file[32];
@@ -139,6 +137,6 @@ void CFruit::SetVisible() {
     const eng::Vec2 p = m_pFruit->getPosition();
     if (p.x < 0.f || p.x > visible.width || p.y < 0.f || p.y > visible.height) {
         m_pFruit->setVisible(false);
-        CGameMusic::getInstance()->FindEffStop(kBombSound);
+        CGameMusic::getInstance()->FindEffStop(kSoundBombFuse);
     }
 }

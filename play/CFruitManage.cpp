@@ -25,14 +25,6 @@ constexpr float kMorePeriod = 3.f;    // seconds between two extra-fruit bursts
 
 constexpr int kClassicBomb = 9;
 constexpr int kLevelBomb = 10;
-constexpr int kBombSound = 3;
-
-// Effect kinds of CEffectMgr.
-constexpr int kEffHalves = 1;
-constexpr int kEffBanner = 2;
-constexpr int kEffSpray = 3;
-constexpr int kEffBlast = 4;
-constexpr int kEffStain = 5;
 
 bool IsBomb(int kind) {
     return kind > 8;
@@ -287,9 +279,9 @@ void CFruitManage::CheckHit() {
             sprite->setVisible(false);
             const eng::Vec2 pos = sprite->getPosition();
             CEffectMgr* effects = CEffectMgr::getInstance();
-            effects->addEffect(kEffHalves, kind, pos);
-            effects->addEffect(kEffStain, kind, pos);
-            effects->addEffect(kEffSpray, kind, pos);
+            effects->addEffect(kEffectHalves, kind, pos);
+            effects->addEffect(kEffectStain, kind, pos);
+            effects->addEffect(kEffectSpray, kind, pos);
             CPlayerScore::getInstance()->increaseScore(1);
             continue;
         }
@@ -301,7 +293,7 @@ void CFruitManage::CheckHit() {
                 sprite->setVisible(false);
             } else {
                 sprite->setVisible(false);
-                CGameMusic::getInstance()->FindEffStop(kBombSound);
+                CGameMusic::getInstance()->FindEffStop(kSoundBombFuse);
             }
         }
     }
@@ -318,7 +310,7 @@ void CFruitManage::BombExplode() {
     }
     // Swept-away objects leave the layer at once instead of waiting for the scene to go.
     RemoveAllFruit();
-    CEffectMgr::getInstance()->addEffect(kEffBlast, 1, ScreenCentre());
+    CEffectMgr::getInstance()->addEffect(kEffectBlast, 1, ScreenCentre());
 }
 
 void CFruitManage::RemoveAllFruit() {
@@ -344,10 +336,10 @@ void CFruitManage::addEffect() {
     const int n = m_iHitCount;
     if (n < 3) return;
     const int tier = n >= 7 ? 3 : n >= 5 ? 2 : 1;
-    static constexpr int kSound[] = {5, 6, 7};
+    static constexpr int kSound[] = {kSoundComboGreat, kSoundComboPerfect, kSoundComboUnbelievable};
     static constexpr int kBonus[] = {5, 10, 20};
     CGameMusic::getInstance()->PlayEff(kSound[tier - 1]);
-    CEffectMgr::getInstance()->addEffect(kEffBanner, tier, ScreenCentre());
+    CEffectMgr::getInstance()->addEffect(kEffectBanner, tier, ScreenCentre());
     CPlayerScore::getInstance()->increaseScore(kBonus[tier - 1]);
 }
 

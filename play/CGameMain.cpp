@@ -154,7 +154,7 @@ void CGameMain::update(float dt) {
 
 void CGameMain::PauseScene(eng::Ref* sender) {
     (void)sender;
-    CGameMusic::getInstance()->PlayEff(9);
+    CGameMusic::getInstance()->PlayEff(kSoundButton);
     g_nPause = true;
     if (CPauseScene* pause = CPauseScene::create()) addChild(pause, 20);
 }
