@@ -27,10 +27,12 @@
 #include "engine/services/file_utils.h"
 #include "engine/services/settings_store.h"
 #include "main/app_paths.h"
+#include "main/auto_player.h"
 #include "main/command_line.h"
 #include "main/config_file.h"
 #include "main/headless_host.h"
 #include "main/lifecycle_platform.h"
+#include "main/play_state_fields.h"
 #include "main/script_runner.h"
 #include "play/CGameMain.h"
 
@@ -97,6 +99,8 @@ int main(int argc, char** argv) {
     if (headless) {
         host = std::make_unique<pelmora::HeadlessHost>(*headless);
         script = std::make_unique<pelmora::ScriptRunner>(*host, std::cout);
+        pelmora::registerAutoplayCommand(*script);
+        pelmora::PlayStateFields::install();
         if (!options.scriptPath.empty() && !script->load(options.scriptPath)) {
             for (const std::string& error : script->errors())
                 std::fprintf(stderr, "pelmora: %s\n", error.c_str());

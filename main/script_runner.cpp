@@ -74,7 +74,7 @@ void inject(ScriptRunner& runner, PlatformEvent::Type type, double x, double y, 
     runner.host().injectEvent(event);
 }
 
-ScriptRunner::CommandSpec fingerCommand(const char* usage, PlatformEvent::Type type) {
+ScriptRunner::CommandSyntax fingerCommand(const char* usage, PlatformEvent::Type type) {
     return {usage, 2, 3, checkFinger, [type](ScriptRunner& runner, const Args& args) {
                 long long finger = 0;
                 if (args.size() > 2) ScriptRunner::parseCount(args[2], &finger);
@@ -101,8 +101,8 @@ ScriptRunner::ScriptRunner(ScriptHost& host, std::ostream& out) : m_host(host), 
     registerBuiltins();
 }
 
-void ScriptRunner::registerCommand(const std::string& name, CommandSpec spec) {
-    m_specs[name] = std::move(spec);
+void ScriptRunner::registerCommand(const std::string& name, CommandSyntax syntax) {
+    m_syntaxes[name] = std::move(syntax);
 }
 
 void ScriptRunner::registerBuiltins() {
@@ -218,12 +218,12 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName) {
         for (std::string word; words >> word;) command.args.push_back(word);
 
         std::string where = fileName + ":" + std::to_string(lineNumber) + ": ";
-        auto spec = m_specs.find(command.name);
-        if (spec == m_specs.end()) {
+        auto syntax = m_syntaxes.find(command.name);
+        if (syntax == m_syntaxes.end()) {
             m_errors.push_back(where + "unknown command '" + command.name + "'");
             continue;
         }
-        const CommandSpec& s = spec->second;
+        const CommandSyntax& s = syntax->second;
         std::string error;
         if (command.args.size() < s.minArgs || command.args.size() > s.maxArgs)
             error = "wrong number of arguments";
@@ -247,14 +247,17 @@ int ScriptRunner::run() {
             break;
         }
         m_current = &command;
-        m_specs.at(command.name).run(*this, command.args);
+        m_syntaxes.at(command.name).run(*this, command.args);
     }
     m_current = nullptr;
     return 0;
 }
 
 void ScriptRunner::runFrames(long long n) {
-    for (long long i = 0; i < n && !m_host.isEnding(); ++i) m_host.runFrame();
+    for (long long i = 0; i < n && !m_host.isEnding(); ++i) {
+        if (m_beforeFrame) m_beforeFrame(*this);
+        m_host.runFrame();
+    }
 }
 
 void ScriptRunner::writeLine(const std::string& line, const std::string& path) {

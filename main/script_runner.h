@@ -39,7 +39,7 @@ class ScriptRunner {
 public:
     using Args = std::vector<std::string>;
 
-    struct CommandSpec {
+    struct CommandSyntax {
         std::string usage;  // "wait S": shown with every error on the command's lines
         size_t minArgs = 0;
         size_t maxArgs = 0;
@@ -57,7 +57,7 @@ public:
     // dump and tree without a path write their lines to `out`.
     ScriptRunner(ScriptHost& host, std::ostream& out);
 
-    void registerCommand(const std::string& name, CommandSpec spec);
+    void registerCommand(const std::string& name, CommandSyntax syntax);
 
     // Reads and checks the script; false when it cannot be read or has malformed lines
     // (errors() says which).
@@ -74,6 +74,11 @@ public:
     ScriptHost& host() { return m_host; }
     // Runs n frames, fewer when the game ends its main loop.
     void runFrames(long long n);
+    // Called before every frame that runFrames() runs, after the frame before it (the
+    // autoplayer looks at the game and moves its finger here); empty to stop.
+    void setBeforeFrame(std::function<void(ScriptRunner&)> hook) {
+        m_beforeFrame = std::move(hook);
+    }
     // Ends the script after the running command.
     void stop() { m_stopped = true; }
     // One line of output to the runner's stream, or appended to `path` when it is not empty.
@@ -90,11 +95,12 @@ private:
 
     ScriptHost& m_host;
     std::ostream& m_out;
-    std::map<std::string, CommandSpec> m_specs;
+    std::map<std::string, CommandSyntax> m_syntaxes;
     std::vector<Command> m_commands;
     std::vector<std::string> m_errors;
     const Command* m_current = nullptr;
     bool m_stopped = false;
+    std::function<void(ScriptRunner&)> m_beforeFrame;
 };
 
 }  // namespace pelmora
