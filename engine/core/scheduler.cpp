@@ -240,8 +240,11 @@ bool Scheduler::isTargetPaused(const void* target) const {
 void Scheduler::update(float dt) {
     Impl& impl = *m_impl;
     impl.updating = true;
-    // Entries appended while stepping are not reached: they start with the next frame.
+    // Entries appended while stepping are not reached: they start with the next frame. Both
+    // counts are taken first, so a one-shot scheduled from a frame update does not count the
+    // frame it was scheduled in (a 0.2 s window opened by a cut closes 12 frames later).
     const size_t updateCount = impl.updates.size();
+    const size_t timerCount = impl.timers.size();
     for (size_t i = 0; i < updateCount; ++i) {
         Impl::UpdateEntry& entry = *impl.updates[i];
         if (entry.removed || entry.record->paused) continue;
@@ -249,7 +252,6 @@ void Scheduler::update(float dt) {
         RefPtr<Node> hold(entry.target);
         entry.target->update(dt);
     }
-    const size_t timerCount = impl.timers.size();
     for (size_t i = 0; i < timerCount; ++i) {
         Impl::Timer& timer = *impl.timers[i];
         if (timer.removed || timer.record->paused) continue;

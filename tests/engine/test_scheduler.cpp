@@ -147,6 +147,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TimerCase{"EveryFrameAfterADelay", 0.f, kForever, 0.05f, 6, {3, 4, 5, 6}}),
     [](const ::testing::TestParamInfo<TimerCase>& info) { return std::string(info.param.name); });
 
+TEST_F(SchedulerTest, OneShotScheduledFromAFrameUpdateCountsFromTheNextFrame) {
+    // A combo window opened by a cut in a frame update closes 0.2 s later: 12 frames, not 11.
+    std::vector<std::string> log;
+    eng::RefPtr<UpdateLogger> opener = UpdateLogger::create(&log, "opener");
+    int fired = 0, firedAtFrame = -1, frame = 0;
+    opener->m_hook = [&] {
+        scheduler.schedule(
+            [&](float) {
+                ++fired;
+                firedAtFrame = frame;
+            },
+            &target, 0.f, 0, 0.2f, false, "window");
+        opener->m_hook = nullptr;
+    };
+    scheduler.scheduleUpdate(opener.get(), false);
+    for (frame = 0; frame <= 20; ++frame) scheduler.update(kDt);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(firedAtFrame, 12);
+}
+
 TEST_F(SchedulerTest, LongFrameCoversSeveralIntervalsButAOneShotRunsOnce) {
     std::vector<float> repeating;
     int oneShot = 0, fine = 0;

@@ -133,9 +133,9 @@ TEST_F(HitTest, ComboWindowOfTwoTenthsPaysByTheNumberOfFruitCut) {
         EXPECT_EQ(score(), c.cut);
         EXPECT_TRUE(m_field->getComboOpen());
         EXPECT_EQ(m_field->getHitCount(), c.cut);
-        // The window's 0.2 s count from the frame of the first cut: open through its 11th frame,
-        // closed and paid in its 12th.
-        frame(11 - c.cut);
+        // The window's 0.2 s count from the frame after the first cut: open through the 11th
+        // frame after it, closed and paid in the 12th.
+        frame(12 - c.cut);
         EXPECT_TRUE(m_field->getComboOpen());
         EXPECT_EQ(score(), c.cut);
         frame();
@@ -170,7 +170,7 @@ TEST_F(HitTest, LiftedFingerClosesTheWindowAtOnceAndTheNextCutOpensANewOne) {
     frame();
     EXPECT_TRUE(m_field->getComboOpen());
     EXPECT_EQ(m_field->getHitCount(), 1);
-    frame(10);
+    frame(11);
     EXPECT_TRUE(m_field->getComboOpen());
     frame();
     EXPECT_FALSE(m_field->getComboOpen());

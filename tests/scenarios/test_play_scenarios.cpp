@@ -180,8 +180,8 @@ TEST_F(ComboScenario, AFingerThatStaysDownIsPaidWhenTheWindowCloses) {
     const auto paid = std::find(scores.begin(), scores.end(), 8);
     ASSERT_NE(first, scores.end()) << ::testing::PrintToString(scores);
     ASSERT_NE(paid, scores.end()) << ::testing::PrintToString(scores);
-    // The frame of the first cut is the window's first 1/60 s: paid in its twelfth.
-    EXPECT_EQ(paid - first, 11) << ::testing::PrintToString(scores);
+    // The window's 0.2 s start after the frame of the first cut: paid twelve frames later.
+    EXPECT_EQ(paid - first, 12) << ::testing::PrintToString(scores);
     EXPECT_EQ(*(paid - 1), 3);
 }
 
