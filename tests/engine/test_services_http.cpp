@@ -83,6 +83,7 @@ protected:
         });
         server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
             s_slowEntered = true;
+            ++s_slowCount;
             for (int i = 0; i < 300 && !s_releaseSlow; ++i) std::this_thread::sleep_for(10ms);
             res.set_content("late", "text/plain");
         });
@@ -106,6 +107,7 @@ protected:
     void SetUp() override {
         s_releaseSlow = false;
         s_slowEntered = false;
+        s_slowCount = 0;
         m_mainThread = std::this_thread::get_id();
     }
 
@@ -150,6 +152,7 @@ protected:
     static inline int s_port = 0;
     static inline std::atomic<bool> s_releaseSlow{false};
     static inline std::atomic<bool> s_slowEntered{false};
+    static inline std::atomic<int> s_slowCount{0};  // slow exchanges the server is holding
     std::thread::id m_mainThread;
 };
 
@@ -325,7 +328,11 @@ TEST_F(HttpClientTest, ProcessExitsCleanlyWithAnExchangeInFlight) {
             Outcome outcome;
             for (int i = 0; i < 6; ++i) send(url("/slow"), &outcome);
             eng::AutoreleasePool::getInstance().clear();  // the frame ends
-            while (!s_slowEntered) std::this_thread::sleep_for(1ms);
+            // Every worker's exchange held by the server, and the server taking no new ones: the
+            // test server's own threads then sit idle while the process ends, so what is tested
+            // is the client's shutdown alone.
+            for (int i = 0; i < 2000 && s_slowCount < 4; ++i) std::this_thread::sleep_for(5ms);
+            s_server->stop();
             std::exit(7);
         },
         testing::ExitedWithCode(7), "");
