@@ -49,6 +49,16 @@ CGameMain* CGameMain::create() {
     return eng::createWith<CGameMain>();
 }
 
+void CGameMain::ForgetPlayComponents() {
+    CFruitManage::DelMgr();
+    CPlayer::DelPlayer();
+    CEffectMgr::DelEffMgr();
+    CPlayerLife::DelPlayerLife();
+    CPlayerScore::DelScore();
+    CItemManage::DelItem();
+    GetPlayTime::DelTime();
+}
+
 bool CGameMain::init() {
     if (!Layer::init()) return false;
 
@@ -58,13 +68,7 @@ bool CGameMain::init() {
 
     eng::srand48Game(0);
 
-    CFruitManage::DelMgr();
-    CPlayer::DelPlayer();
-    CEffectMgr::DelEffMgr();
-    CPlayerLife::DelPlayerLife();
-    CPlayerScore::DelScore();
-    CItemManage::DelItem();
-    GetPlayTime::DelTime();
+    ForgetPlayComponents();
     g_nPause = true;
     g_bGameEnd = false;
     m_iSpeedScore = 100;

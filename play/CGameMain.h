@@ -17,6 +17,9 @@ public:
     // Makes a play scene for the mode and level in g_iLevel; the caller shows it.
     static eng::Scene* CreateMain();
     static CGameMain* create();
+    // Forgets the seven per-game play components (fruit layer, blade, effects, lives, score,
+    // item bar, level clock, in that order); the next getInstance() of each makes a new one.
+    static void ForgetPlayComponents();
 
     // The build sequence: the game it makes is paused until something clears g_nPause.
     bool init() override;

@@ -24,6 +24,7 @@
 #include "items/CEffectMgr.h"
 #include "items/CItemManage.h"
 #include "play/CFruitManage.h"
+#include "play/CGameMain.h"
 #include "play/CPlayer.h"
 #include "status/CPlayerLife.h"
 #include "status/CPlayerScore.h"
@@ -97,13 +98,7 @@ private:
 
 // Forgets the seven per-game play components, so that nothing of one test reaches the next.
 inline void ForgetPlayComponents() {
-    CFruitManage::DelMgr();
-    CPlayer::DelPlayer();
-    CEffectMgr::DelEffMgr();
-    CPlayerLife::DelPlayerLife();
-    CPlayerScore::DelScore();
-    CItemManage::DelItem();
-    GetPlayTime::DelTime();
+    CGameMain::ForgetPlayComponents();
 }
 
 class GameTest : public ::testing::Test {
