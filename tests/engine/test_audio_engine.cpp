@@ -17,20 +17,8 @@ namespace {
 using eng::AudioEngine;
 constexpr float kFrame = 1.f / 60.f;
 
-class AudioEngineTest : public ::testing::Test {
+class AudioEngineTest : public audio_test::VirtualMixerTest {
 protected:
-    void SetUp() override {
-        auto mixer = std::make_unique<eng::VirtualMixerBackend>();
-        m_mixer = mixer.get();
-        AudioEngine::setBackend(std::move(mixer));
-        // Like the game's resolver: names under the folder, refused when there is no such file.
-        AudioEngine::setPathResolver([this](const std::string& file) {
-            const std::string path = m_dir.file(file);
-            return std::filesystem::exists(path) ? path : std::string();
-        });
-    }
-    void TearDown() override { AudioEngine::end(); }
-
     std::string wav(const std::string& name, double seconds) {
         audio_test::writeWav(m_dir.file(name), seconds);
         return name;
@@ -44,12 +32,7 @@ protected:
         });
         return id;
     }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) AudioEngine::update(kFrame);
-    }
 
-    audio_test::TempDir m_dir;
-    eng::VirtualMixerBackend* m_mixer = nullptr;
     std::vector<int> m_ended;
     std::vector<std::string> m_endedFiles;
 };

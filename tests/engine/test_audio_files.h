@@ -16,6 +16,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/virtual_mixer_backend.h"
+
 namespace audio_test {
 
 // A fresh folder, removed with everything in it at the end of the test.
@@ -182,5 +187,27 @@ inline void writeMp3(const std::string& path, double seconds, int rate = 44100) 
     lame_close(lame);
     writeBytes(path, std::string(mp3.begin(), mp3.begin() + bytes));
 }
+
+// A fresh virtual mixer for each test, with sound names resolved inside a temporary folder
+// (refused when there is no such file, like the game's resolver).
+class VirtualMixerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto mixer = std::make_unique<eng::VirtualMixerBackend>();
+        m_mixer = mixer.get();
+        eng::AudioEngine::setBackend(std::move(mixer));
+        eng::AudioEngine::setPathResolver([this](const std::string& file) {
+            const std::string path = m_dir.file(file);
+            return std::filesystem::exists(path) ? path : std::string();
+        });
+    }
+    void TearDown() override { eng::AudioEngine::end(); }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) eng::AudioEngine::update(1.f / 60.f);
+    }
+
+    TempDir m_dir;
+    eng::VirtualMixerBackend* m_mixer = nullptr;
+};
 
 }  // namespace audio_test

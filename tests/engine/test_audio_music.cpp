@@ -13,26 +13,13 @@ namespace {
 using eng::AudioEngine;
 using eng::BackgroundMusic;
 
-class BackgroundMusicTest : public ::testing::Test {
+class BackgroundMusicTest : public audio_test::VirtualMixerTest {
 protected:
     void SetUp() override {
-        auto mixer = std::make_unique<eng::VirtualMixerBackend>();
-        m_mixer = mixer.get();
-        AudioEngine::setBackend(std::move(mixer));
-        AudioEngine::setPathResolver([this](const std::string& file) {
-            const std::string path = m_dir.file(file);
-            return std::filesystem::exists(path) ? path : std::string();
-        });
+        VirtualMixerTest::SetUp();
         audio_test::writeWav(m_dir.file("menu.wav"), 2.0);
         audio_test::writeOgg(m_dir.file("main.ogg"), 1.0);
     }
-    void TearDown() override { AudioEngine::end(); }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) AudioEngine::update(1.f / 60.f);
-    }
-
-    audio_test::TempDir m_dir;
-    eng::VirtualMixerBackend* m_mixer = nullptr;
 };
 
 TEST_F(BackgroundMusicTest, PlayReplacesTheTrackAndStopSilencesIt) {
