@@ -6,41 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <rapidjson/document.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "scenarios/pelmora_process.h"
 
 namespace play_test {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int exitCode = -1;  // -1: killed or did not finish
-    std::string out;
-    std::string err;
-    std::vector<rapidjson::Document> lines;  // every stdout line that parses as JSON
-};
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Outcome = pelmora_process::Run;
+using pelmora_process::ReadFile;
 
 // One object of the play field as the dump gives it.
 struct Object {
@@ -87,10 +66,8 @@ inline const rapidjson::Value* FindClass(const rapidjson::Value& node, const cha
 class PlayScenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "pelmora-play-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        m_dir = pattern;
-        fs::create_directories(m_dir / "config");
+        m_dir = pelmora_process::MakeScratchDir("pelmora-play");
+        ASSERT_FALSE(m_dir.empty());
     }
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(m_dir);
@@ -99,73 +76,11 @@ protected:
     // Runs `script` on a classic game in a window of `window` (design points follow it), with a
     // data folder of its own. Fails the test unless it exits with 0.
     Outcome play(const std::string& script, const std::string& window = "480x320") {
-        const int n = ++m_runs;
-        const fs::path file = m_dir / ("script" + std::to_string(n) + ".txt");
-        std::ofstream(file) << script;
-        std::vector<std::string> argv{
-            PELMORA_EXECUTABLE, "--headless",
-            "--script",         file.string(),
-            "--data-dir",       (m_dir / ("data" + std::to_string(n))).string(),
-            "--resources",      PELMORA_TEST_RESOURCES,
-            "--start",          "classic",
-            "--window",         window,
-            "--log-level",      "warn"};
-        std::vector<char*> cargv;
-        for (std::string& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-
-        // The user's own config and saves never take part.
-        std::vector<std::string> env{"XDG_CONFIG_HOME=" + (m_dir / "config").string(),
-                                     "XDG_DATA_HOME=" + (m_dir / "xdg-data").string(),
-                                     "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            const std::string name = entry.substr(0, entry.find('='));
-            if (name != "XDG_CONFIG_HOME" && name != "XDG_DATA_HOME" && name != "SDL_VIDEODRIVER" &&
-                name != "SDL_AUDIODRIVER")
-                env.push_back(entry);
-        }
-        std::vector<char*> cenv;
-        for (std::string& e : env) cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-
-        const fs::path outPath = m_dir / ("stdout" + std::to_string(n) + ".txt");
-        const fs::path errPath = m_dir / ("stderr" + std::to_string(n) + ".txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
-        posix_spawn_file_actions_destroy(&actions);
-        Outcome run;
-        if (rc != 0) {
-            ADD_FAILURE() << "cannot start " << cargv[0] << ": " << std::strerror(rc);
-            return run;
-        }
-        // Generous, for a sanitizer build on a busy machine; a hang fails the test, not CTest.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(400);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "pelmora did not finish in time";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-        run.out = ReadFile(outPath);
-        run.err = ReadFile(errPath);
-        std::istringstream lines(run.out);
-        for (std::string l; std::getline(lines, l);) {
-            rapidjson::Document doc;
-            doc.Parse(l.c_str());
-            if (!doc.HasParseError()) run.lines.push_back(std::move(doc));
-        }
+        const std::string n = std::to_string(++m_runs);
+        std::vector<std::string> args = pelmora_process::ScriptArgs(m_dir / ("script" + n + ".txt"),
+                                                                    script, m_dir / ("data" + n));
+        args.insert(args.end(), {"--start", "classic", "--window", window, "--log-level", "warn"});
+        Outcome run = pelmora_process::RunPelmora(std::move(args), m_dir, n);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         return run;
     }

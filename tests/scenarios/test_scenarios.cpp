@@ -2,38 +2,27 @@
 // data folder and reads its dump lines.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <rapidjson/document.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "scenarios/pelmora_process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;  // -1: killed or did not finish
-    std::string out;
-    std::string err;
-    std::vector<rapidjson::Document> lines;  // every stdout line that parses as JSON
+using pelmora_process::ReadFile;
 
+struct Result : pelmora_process::Run {
     const rapidjson::Document& line(size_t i) const {
         static rapidjson::Document empty;
         if (i < lines.size()) return lines[i];
@@ -42,21 +31,12 @@ struct Result {
     }
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class Scenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::path(::testing::TempDir()) / "pelmora-scenario-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        dir = pattern;
+        dir = pelmora_process::MakeScratchDir("pelmora-scenario");
+        ASSERT_FALSE(dir.empty());
         dataDir = dir / "data";
-        fs::create_directories(dir / "config");
     }
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(dir);
@@ -66,69 +46,11 @@ protected:
     // test's data folder and resources.
     Result run(std::vector<std::string> args, const std::string* script = nullptr) {
         if (script) {
-            fs::path file = dir / "script.txt";
-            std::ofstream(file) << *script;
-            args.insert(args.begin(), {"--headless", "--script", file.string(), "--data-dir",
-                                       dataDir.string(), "--resources", PELMORA_TEST_RESOURCES});
+            std::vector<std::string> head =
+                pelmora_process::ScriptArgs(dir / "script.txt", *script, dataDir);
+            args.insert(args.begin(), head.begin(), head.end());
         }
-        std::vector<std::string> argv{PELMORA_EXECUTABLE};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv;
-        for (std::string& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-
-        // The user's own config and saves never take part.
-        std::vector<std::string> env{"XDG_CONFIG_HOME=" + (dir / "config").string(),
-                                     "XDG_DATA_HOME=" + (dir / "xdg-data").string(),
-                                     "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            std::string name = entry.substr(0, entry.find('='));
-            if (name != "XDG_CONFIG_HOME" && name != "XDG_DATA_HOME" && name != "SDL_VIDEODRIVER" &&
-                name != "SDL_AUDIODRIVER")
-                env.push_back(entry);
-        }
-        std::vector<char*> cenv;
-        for (std::string& e : env) cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-
-        fs::path outPath = dir / "stdout.txt", errPath = dir / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = 0;
-        int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
-        posix_spawn_file_actions_destroy(&actions);
-        Result result;
-        if (rc != 0) {
-            ADD_FAILURE() << "cannot start " << cargv[0] << ": " << std::strerror(rc);
-            return result;
-        }
-        // Generous: a sanitizer build of a slow machine. A hang fails the test instead of CTest.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "pelmora did not finish in time";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-        result.out = readFile(outPath);
-        result.err = readFile(errPath);
-        std::istringstream lines(result.out);
-        for (std::string l; std::getline(lines, l);) {
-            rapidjson::Document doc;
-            doc.Parse(l.c_str());
-            if (!doc.HasParseError()) result.lines.push_back(std::move(doc));
-        }
-        return result;
+        return {pelmora_process::RunPelmora(std::move(args), dir)};
     }
     Result play(const std::string& script, std::vector<std::string> args = {}) {
         Result r = run(std::move(args), &script);
@@ -269,7 +191,7 @@ TEST_F(Scenario, AShotWritesAPngOfTheWindowSize) {
     fs::path png = dir / "shots" / "sub" / "play.png";
     Result r = play("frames 2\nshot " + png.string() + "\n",
                     {"--start", "classic", "--window", "320x180"});
-    std::string bytes = readFile(png);
+    std::string bytes = ReadFile(png);
     ASSERT_GE(bytes.size(), 24u) << r.err;
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
     auto be32 = [&](size_t at) {
@@ -287,7 +209,7 @@ TEST_F(Scenario, DumpAndTreeAppendToAFile) {
     Result r = play("dump " + out.string() + "\nframes 1\ndump " + out.string() + "\ntree " +
                     out.string() + "\n");
     EXPECT_TRUE(r.out.empty()) << r.out;
-    std::istringstream lines(readFile(out));
+    std::istringstream lines(ReadFile(out));
     std::vector<std::string> all;
     for (std::string l; std::getline(lines, l);) all.push_back(l);
     ASSERT_EQ(all.size(), 3u);

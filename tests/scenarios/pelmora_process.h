@@ -1,0 +1,135 @@
+// The real pelmora executable run as a child process for the scenario tests: a scratch folder
+// holds its config home, its data home and what it writes on stdout and stderr; the run has a
+// deadline, and every stdout line that parses as JSON comes back as a document.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <rapidjson/document.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace pelmora_process {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    int exitCode = -1;  // -1: killed or did not finish
+    std::string out;
+    std::string err;
+    std::vector<rapidjson::Document> lines;  // every stdout line that parses as JSON
+};
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh folder under the test temp dir, with the empty config home the runs use. Empty (and
+// a failure) when it cannot be made.
+inline fs::path MakeScratchDir(const std::string& prefix) {
+    std::string pattern = (fs::path(::testing::TempDir()) / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make " << pattern << ": " << std::strerror(errno);
+        return {};
+    }
+    fs::create_directories(fs::path(pattern) / "config");
+    return pattern;
+}
+
+// Writes `script` to `file` and gives the flags that run it headless with that data folder and
+// the test resources.
+inline std::vector<std::string> ScriptArgs(const fs::path& file, const std::string& script,
+                                           const fs::path& dataDir) {
+    std::ofstream(file) << script;
+    return {"--headless",     "--script",    file.string(),         "--data-dir",
+            dataDir.string(), "--resources", PELMORA_TEST_RESOURCES};
+}
+
+// Generous, for a sanitizer build on a busy machine; a hang fails the test, not CTest.
+inline constexpr std::chrono::seconds kDeadline{400};
+
+// Runs pelmora with `args`. The user's own config and saves never take part: the config and
+// data homes are `scratch`/config and `scratch`/xdg-data, and stdout and stderr go to
+// `scratch`/stdout<tag>.txt and stderr<tag>.txt. The exit code is not judged here.
+inline Run RunPelmora(std::vector<std::string> args, const fs::path& scratch,
+                      const std::string& tag = "",
+                      std::chrono::steady_clock::duration limit = kDeadline) {
+    std::vector<std::string> argv{PELMORA_EXECUTABLE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (std::string& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    std::vector<std::string> env{"XDG_CONFIG_HOME=" + (scratch / "config").string(),
+                                 "XDG_DATA_HOME=" + (scratch / "xdg-data").string(),
+                                 "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name != "XDG_CONFIG_HOME" && name != "XDG_DATA_HOME" && name != "SDL_VIDEODRIVER" &&
+            name != "SDL_AUDIODRIVER")
+            env.push_back(entry);
+    }
+    std::vector<char*> cenv;
+    for (std::string& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+
+    const fs::path outPath = scratch / ("stdout" + tag + ".txt");
+    const fs::path errPath = scratch / ("stderr" + tag + ".txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Run run;
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << cargv[0] << ": " << std::strerror(rc);
+        return run;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "pelmora did not finish in time";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.out = ReadFile(outPath);
+    run.err = ReadFile(errPath);
+    std::istringstream lines(run.out);
+    for (std::string l; std::getline(lines, l);) {
+        rapidjson::Document doc;
+        doc.Parse(l.c_str());
+        if (!doc.HasParseError()) run.lines.push_back(std::move(doc));
+    }
+    return run;
+}
+
+}  // namespace pelmora_process
