@@ -79,12 +79,13 @@ public:
         out.insert(out.end(), queued.begin(), queued.end());
         queued.clear();
     }
-    eng::Size getWindowSize() const override { return {960.f, 640.f}; }
+    eng::Size getWindowSize() const override { return window; }
     eng::RenderDevice* getRenderDevice() override { return nullptr; }
     bool isHeadless() const override { return true; }
     double getTime() const override { return now; }
     void waitForNextFrame(double interval) override { now += interval; }
 
+    eng::Size window{960.f, 640.f};
     std::vector<eng::PlatformEvent> queued;
     std::function<void(int)> onPoll;
     int polls = 0;
@@ -307,6 +308,35 @@ TEST_F(DirectorTest, StoppedAnimationHaltsFrameUpdatesAndDrawingOnly) {
     EXPECT_EQ(ticks, 15);
     EXPECT_NEAR(a->getPositionX(), 15.f, 1e-3f);
     EXPECT_EQ(a->m_draws, draws + 5);
+}
+
+// The design size is fitted to the window once; a window resized later shows the whole design
+// area, centred, and touches still land on the design points under them.
+TEST_F(DirectorTest, ResizedWindowKeepsTheWholeDesignAreaCentred) {
+    FakePlatform platform;
+    director->setPlatform(&platform);
+    director->setDesignResolutionSize(960.f, 640.f, eng::ResolutionPolicy::FixedWidth);
+    struct Case {
+        eng::Size window;
+        eng::Vec2 originInWindow;  // where design (0, 0) lands, window points from the top left
+        eng::Vec2 topRightInWindow;
+    };
+    const Case cases[] = {
+        {{960.f, 640.f}, {0.f, 640.f}, {960.f, 0.f}},
+        {{1920.f, 640.f}, {480.f, 640.f}, {1440.f, 0.f}},  // wider: bars left and right
+        {{480.f, 640.f}, {0.f, 480.f}, {480.f, 160.f}},    // taller: bars above and below
+        {{480.f, 320.f}, {0.f, 320.f}, {480.f, 0.f}},      // same aspect, half size
+    };
+    for (const Case& c : cases) {
+        platform.window = c.window;
+        EXPECT_EQ(director->getWinSize(), eng::Size(960.f, 640.f));
+        EXPECT_EQ(director->convertToUI({0.f, 0.f}), c.originInWindow);
+        EXPECT_EQ(director->convertToUI({960.f, 640.f}), c.topRightInWindow);
+        const eng::Vec2 back = director->convertToGL(director->convertToUI({123.f, 456.f}));
+        EXPECT_NEAR(back.x, 123.f, 1e-3f);
+        EXPECT_NEAR(back.y, 456.f, 1e-3f);
+    }
+    director->setPlatform(nullptr);
 }
 
 TEST_F(DirectorTest, EndFinishesRunAndWindowEventsStopAndStartAnimation) {
