@@ -100,6 +100,13 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     if (listener) m_impl->unregister(listener);
 }
 
+void EventDispatcher::retireEventListenersForTarget(Node* node) {
+    if (!node || !m_impl->listenersOnNode.count(node)) return;
+    for (auto& listener : m_impl->listeners)
+        if (listener->getAssociatedNode() == node) listener->clearHandlers();
+    removeEventListenersForTarget(node);
+}
+
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
     if (!node) return;
     if (m_impl->listenersOnNode.count(node)) {

@@ -38,6 +38,9 @@ public:
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     void removeEventListener(EventListener* listener);
     void removeEventListenersForTarget(Node* node, bool recursive = false);
+    // For a node being destroyed: takes its listeners out and silences them, since their
+    // handlers may point at the node (a listener can outlive it in a dispatch in progress).
+    void retireEventListenersForTarget(Node* node);
     void pauseEventListenersForTarget(Node* node, bool recursive = false);
     void resumeEventListenersForTarget(Node* node, bool recursive = false);
     bool hasListenersFor(const Node* node) const;

@@ -66,6 +66,8 @@ public:
     // Paused while the node is out of the running scene (Node::onExit / onEnter).
     bool isPaused() const { return m_paused; }
     void setPaused(bool paused) { m_paused = paused; }  // dispatcher only
+    // Drops every handler, so a listener that outlives its node can never call into it.
+    virtual void clearHandlers() = 0;
 
 protected:
     explicit EventListener(Type type) : m_type(type) {}
@@ -90,6 +92,12 @@ public:
     std::function<void(Touch*, Event*)> onTouchMoved;
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
+    void clearHandlers() override {
+        onTouchBegan = nullptr;
+        onTouchMoved = nullptr;
+        onTouchEnded = nullptr;
+        onTouchCancelled = nullptr;
+    }
 
     // Touches this listener claimed and still follows; weak, the dispatcher holds every touch
     // that is down. Dispatcher's bookkeeping.
@@ -109,6 +117,12 @@ public:
     std::function<void(const std::vector<Touch*>&, Event*)> onTouchesMoved;
     std::function<void(const std::vector<Touch*>&, Event*)> onTouchesEnded;
     std::function<void(const std::vector<Touch*>&, Event*)> onTouchesCancelled;
+    void clearHandlers() override {
+        onTouchesBegan = nullptr;
+        onTouchesMoved = nullptr;
+        onTouchesEnded = nullptr;
+        onTouchesCancelled = nullptr;
+    }
 
 private:
     EventListenerTouchAllAtOnce() : EventListener(Type::TouchAllAtOnce) {}

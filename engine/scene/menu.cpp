@@ -216,19 +216,6 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     return true;
 }
 
-Menu::~Menu() {
-    // The handlers point at this menu. A menu freed without a clean-up still has its listener
-    // registered: take it out, and make sure a listener that outlives the menu stays silent.
-    if (m_listener) {
-        if (m_listener->isRegistered())
-            Director::getInstance()->getEventDispatcher()->removeEventListener(m_listener.get());
-        m_listener->onTouchBegan = nullptr;
-        m_listener->onTouchMoved = nullptr;
-        m_listener->onTouchEnded = nullptr;
-        m_listener->onTouchCancelled = nullptr;
-    }
-}
-
 void Menu::removeChild(Node* child, bool cleanup) {
     if (child && m_pressedItem.get() == child) {
         m_pressedItem->unselected();

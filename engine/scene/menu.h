@@ -118,7 +118,6 @@ public:
     static Menu* createWithItem(MenuItem* item) { return createWithArray({item}); }
     bool init() override;
     bool initWithArray(const std::vector<MenuItem*>& items);
-    ~Menu() override;
 
     // Any node may be a child; only MenuItem children are pressed.
     void removeChild(Node* child, bool cleanup = true) override;

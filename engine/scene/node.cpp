@@ -19,7 +19,9 @@ unsigned s_nextOrderOfArrival = 1;
 const std::string kUpdateKey = "__update";
 }  // namespace
 
-Node* Node::create() { return createWith<Node>(); }
+Node* Node::create() {
+    return createWith<Node>();
+}
 
 Node::Node() = default;
 
@@ -28,7 +30,7 @@ Node::~Node() {
     // later node allocated there would inherit them.
     if (Director* director = Director::peekInstance()) {
         director->getScheduler()->unscheduleAllForTarget(this);
-        director->getEventDispatcher()->removeEventListenersForTarget(this);
+        director->getEventDispatcher()->retireEventListenersForTarget(this);
     }
     for (Node* child : m_children) {
         child->setParent(nullptr);
@@ -256,12 +258,13 @@ void Node::scheduleUpdate() {
     Director::getInstance()->getScheduler()->scheduleUpdate(this, !m_running);
 }
 
-void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+}
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(std::move(callback), this, interval,
-                                                      Scheduler::REPEAT_FOREVER, 0.f,
-                                                      !m_running, key);
+    Director::getInstance()->getScheduler()->schedule(
+        std::move(callback), this, interval, Scheduler::REPEAT_FOREVER, 0.f, !m_running, key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {

@@ -34,18 +34,6 @@ bool Widget::init() {
     return true;
 }
 
-Widget::~Widget() {
-    // The handlers point at this widget: a listener still registered (the widget was freed
-    // without a clean-up) is taken out, and one that outlives the widget stays silent.
-    if (!m_listener) return;
-    if (m_listener->isRegistered())
-        Director::getInstance()->getEventDispatcher()->removeEventListener(m_listener.get());
-    m_listener->onTouchBegan = nullptr;
-    m_listener->onTouchMoved = nullptr;
-    m_listener->onTouchEnded = nullptr;
-    m_listener->onTouchCancelled = nullptr;
-}
-
 void Widget::setEnabled(bool enabled) {
     m_enabled = enabled;
     if (!enabled && m_touchActive) {

@@ -28,7 +28,6 @@ public:
 
     static Widget* create();
     bool init() override;
-    ~Widget() override;
 
     // A disabled widget takes no touch and shows its disabled look; disabling also lets go of a
     // touch it follows (CANCELED).
