@@ -26,6 +26,8 @@ BenchWorld& world() {
         eng::FileUtils::getInstance()->setResourceRoot(PELMORA_RESOURCE_DIR);
         w.platform = &platform;
         w.device = platform.getSdlRenderDevice();
+        // The drawing benchmarks time the rasteriser: every frame must reach it.
+        w.device->setRasteriseOnDemand(false);
         return w;
     }();
     return s_world;

@@ -17,6 +17,8 @@ bool HeadlessPlatform::open(const WindowConfig& config) {
     }
     m_device = SdlRenderDevice::createOffscreen(config.width, config.height);
     if (!m_device) return false;
+    // Most headless frames are never looked at: only a read of the pixels rasterises one.
+    m_device->setRasteriseOnDemand(true);
     m_size = Size(static_cast<float>(config.width), static_cast<float>(config.height));
     return true;
 }

@@ -1,6 +1,6 @@
 // HeadlessPlatform: no window and no SDL video. Draws into an offscreen software target of the
-// window's size (screenshots read it), takes its input from injectEvent(), and keeps a
-// simulated clock, so a run is the same on every machine.
+// window's size, rasterising a frame only when its pixels are read (a screenshot); takes its
+// input from injectEvent(), and keeps a simulated clock, so a run is the same on every machine.
 #pragma once
 
 #include <memory>

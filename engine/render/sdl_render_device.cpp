@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -97,6 +98,7 @@ bool SdlRenderDevice::setUp() {
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
+    dropKept();
     for (auto& [id, entry] : m_textures) SDL_DestroyTexture(entry.texture);
     m_textures.clear();
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
@@ -152,8 +154,26 @@ void SdlRenderDevice::destroyTexture(TextureId id) {
     auto it = m_textures.find(id);
     if (it == m_textures.end()) return;
     if (m_target == id) setRenderTarget(0);
-    SDL_DestroyTexture(it->second.texture);
+    if (keptDrawsUse(id)) {
+        // A kept draw still shows it: it goes once that draw is rasterised or dropped.
+        m_retired.emplace(id, it->second);
+    } else {
+        SDL_DestroyTexture(it->second.texture);
+    }
     m_textures.erase(it);
+}
+
+SdlRenderDevice::Entry* SdlRenderDevice::findEntry(TextureId id) {
+    auto it = m_textures.find(id);
+    if (it != m_textures.end()) return &it->second;
+    auto retired = m_retired.find(id);
+    return retired == m_retired.end() ? nullptr : &retired->second;
+}
+
+bool SdlRenderDevice::keptDrawsUse(TextureId id) const {
+    for (const KeptDraw& draw : m_kept)
+        if (draw.texture == id) return true;
+    return false;
 }
 
 SDL_Texture* SdlRenderDevice::getSdlTexture(TextureId id) const {
@@ -170,6 +190,8 @@ void SdlRenderDevice::setRenderTarget(TextureId id) {
             id = 0;
         }
     }
+    // Kept draws that show this target must see what it holds now, not what comes next.
+    if (id != 0 && keptDrawsUse(id)) rasteriseKept();
     if (SDL_SetRenderTarget(m_renderer, texture) != 0) {
         ENG_ERROR("cannot set the render target: %s", SDL_GetError());
         SDL_SetRenderTarget(m_renderer, nullptr);
@@ -179,6 +201,16 @@ void SdlRenderDevice::setRenderTarget(TextureId id) {
 }
 
 void SdlRenderDevice::clear(const Color4B& color) {
+    if (m_onDemand && m_target == 0) {
+        dropKept();
+        m_keptClear = true;
+        m_keptClearColor = color;
+        return;
+    }
+    submitClear(color);
+}
+
+void SdlRenderDevice::submitClear(const Color4B& color) {
     SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
     SDL_RenderClear(m_renderer);
 }
@@ -187,29 +219,81 @@ void SdlRenderDevice::drawGeometry(TextureId texture, const Vertex* vertices, in
                                    const int* indices, int indexCount, BlendMode blend) {
     if (vertexCount <= 0) return;
     int mode = toSdl(blend);
-    SDL_Texture* sdlTexture = nullptr;
     if (texture != 0) {
         auto it = m_textures.find(texture);
         if (it == m_textures.end()) return;  // a stale texture draws nothing
-        Entry& entry = it->second;
-        sdlTexture = entry.texture;
         // An opaque picture drawn at full opacity covers what is under it: copying is the same
         // as blending and, in software, a good deal faster (full-screen backgrounds).
-        if (entry.opaque && mode == SDL_BLENDMODE_BLEND) {
+        if (it->second.opaque && mode == SDL_BLENDMODE_BLEND) {
             bool full = true;
             for (int i = 0; i < vertexCount && full; ++i) full = vertices[i].color.a == 255;
             if (full) mode = SDL_BLENDMODE_NONE;
         }
-        if (entry.blend != mode) {
-            SDL_SetTextureBlendMode(sdlTexture, static_cast<SDL_BlendMode>(mode));
-            entry.blend = mode;
+    }
+    if (!indices) indexCount = 0;
+    if (!m_onDemand || m_target != 0) {
+        submit(texture, mode, vertices, vertexCount, indices, indexCount);
+        return;
+    }
+    KeptDraw draw;
+    draw.texture = texture;
+    draw.blend = mode;
+    draw.firstVertex = static_cast<uint32_t>(m_keptVertices.size());
+    draw.vertexCount = static_cast<uint32_t>(vertexCount);
+    draw.firstIndex = static_cast<uint32_t>(m_keptIndices.size());
+    draw.indexCount = static_cast<uint32_t>(std::max(indexCount, 0));
+    m_keptVertices.insert(m_keptVertices.end(), vertices, vertices + vertexCount);
+    if (draw.indexCount > 0) m_keptIndices.insert(m_keptIndices.end(), indices, indices + indexCount);
+    m_kept.push_back(draw);
+}
+
+void SdlRenderDevice::submit(TextureId texture, int blend, const Vertex* vertices,
+                             int vertexCount, const int* indices, int indexCount) {
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture != 0) {
+        Entry* entry = findEntry(texture);
+        if (!entry) return;
+        sdlTexture = entry->texture;
+        if (entry->blend != blend) {
+            SDL_SetTextureBlendMode(sdlTexture, static_cast<SDL_BlendMode>(blend));
+            entry->blend = blend;
         }
-    } else if (m_drawBlend != mode) {
-        SDL_SetRenderDrawBlendMode(m_renderer, static_cast<SDL_BlendMode>(mode));
-        m_drawBlend = mode;
+    } else if (m_drawBlend != blend) {
+        SDL_SetRenderDrawBlendMode(m_renderer, static_cast<SDL_BlendMode>(blend));
+        m_drawBlend = blend;
     }
     SDL_RenderGeometry(m_renderer, sdlTexture, reinterpret_cast<const SDL_Vertex*>(vertices),
-                       vertexCount, indices, indices ? indexCount : 0);
+                       vertexCount, indexCount > 0 ? indices : nullptr, indexCount);
+}
+
+void SdlRenderDevice::setRasteriseOnDemand(bool onDemand) {
+    if (!onDemand) rasteriseKept();
+    m_onDemand = onDemand;
+}
+
+void SdlRenderDevice::rasteriseKept() {
+    if (!m_keptClear && m_kept.empty()) return;
+    const TextureId target = m_target;
+    if (target != 0) SDL_SetRenderTarget(m_renderer, nullptr);
+    if (m_keptClear) submitClear(m_keptClearColor);
+    for (const KeptDraw& draw : m_kept)
+        submit(draw.texture, draw.blend, &m_keptVertices[draw.firstVertex],
+               static_cast<int>(draw.vertexCount),
+               draw.indexCount > 0 ? &m_keptIndices[draw.firstIndex] : nullptr,
+               static_cast<int>(draw.indexCount));
+    // SDL queues its draws: they must reach the pixels before the retired textures go.
+    SDL_RenderFlush(m_renderer);
+    if (target != 0) SDL_SetRenderTarget(m_renderer, getSdlTexture(target));
+    dropKept();
+}
+
+void SdlRenderDevice::dropKept() {
+    m_keptClear = false;
+    m_kept.clear();
+    m_keptVertices.clear();
+    m_keptIndices.clear();
+    for (auto& [id, entry] : m_retired) SDL_DestroyTexture(entry.texture);
+    m_retired.clear();
 }
 
 Size SdlRenderDevice::getOutputSize() const {
@@ -224,10 +308,13 @@ Size SdlRenderDevice::getOutputSize() const {
 }
 
 void SdlRenderDevice::present() {
+    // Kept draws stay kept: an offscreen target shows nothing, and present has no more to do.
+    if (m_onDemand) return;
     SDL_RenderPresent(m_renderer);
 }
 
 bool SdlRenderDevice::readPixels(Image& out) {
+    rasteriseKept();
     if (m_surface) {
         // The software renderer draws straight into the surface: read it, no GPU round trip.
         SDL_RenderFlush(m_renderer);

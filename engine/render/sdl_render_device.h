@@ -4,6 +4,12 @@
 // Offscreen (headless): the software renderer drawing into a surface of the window's size; no
 // SDL video initialisation is needed and the pixels can be read at any time.
 //
+// Rasterising on demand (headless): nobody looks at most frames, so draws to the screen are
+// kept instead of rasterised; readPixels() rasterises what is kept first, so it reads exactly
+// the pixels that drawing at once would have left. A clear of the screen drops what was kept
+// before it (it would be painted over). Draws into render targets go through at once: a target
+// may be drawn from in a later frame.
+//
 // Textures are straight-alpha RGBA drawn with SDL's ordinary blending (alpha or additive) and
 // linear filtering. Texture ids are unique across every device of the process, so an id from a
 // device that is gone never names a texture of the next one.
@@ -11,6 +17,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/render_device.h"
 
@@ -40,6 +47,12 @@ public:
     void present() override;
     bool readPixels(Image& out) override;
 
+    // Off by default; turning it off rasterises what is kept.
+    void setRasteriseOnDemand(bool onDemand);
+    bool isRasterisingOnDemand() const { return m_onDemand; }
+    // Draws kept and not yet rasterised (tests and benchmarks).
+    size_t getKeptDrawCount() const { return m_kept.size(); }
+
     bool isSoftware() const { return m_software; }
     bool hasVsync() const { return m_vsync; }
     // For benchmarks that compare against drawing straight through SDL.
@@ -55,9 +68,26 @@ private:
         int height = 0;
         bool opaque = false;  // every texel has alpha 255
     };
+    // One draw to the screen kept for later: its vertices and indices sit in the arenas below.
+    struct KeptDraw {
+        TextureId texture = 0;
+        int blend = 0;  // SDL_BlendMode, already resolved (opaque pictures copy)
+        uint32_t firstVertex = 0, vertexCount = 0;
+        uint32_t firstIndex = 0, indexCount = 0;  // indexCount 0: no index list
+    };
     SdlRenderDevice() = default;
     bool setUp();
     TextureId remember(SDL_Texture* texture, int width, int height, bool opaque);
+    Entry* findEntry(TextureId id);
+    bool keptDrawsUse(TextureId id) const;
+    // Hands one draw to SDL, setting the blend mode where it changed.
+    void submit(TextureId texture, int blend, const Vertex* vertices, int vertexCount,
+                const int* indices, int indexCount);
+    void submitClear(const Color4B& color);
+    // Rasterises every kept draw (and the clear before them), then forgets them.
+    void rasteriseKept();
+    // Forgets the kept draws unrasterised, and frees the textures they alone held.
+    void dropKept();
 
     SDL_Renderer* m_renderer = nullptr;
     SDL_Surface* m_surface = nullptr;  // offscreen only: what the software renderer draws into
@@ -66,6 +96,15 @@ private:
     int m_drawBlend = -1;    // SDL_BlendMode last set for untextured geometry
     TextureId m_target = 0;  // current render target, 0 = screen
     std::unordered_map<TextureId, Entry> m_textures;
+
+    bool m_onDemand = false;
+    bool m_keptClear = false;  // a clear of the screen comes before the kept draws
+    Color4B m_keptClearColor;
+    std::vector<KeptDraw> m_kept;
+    std::vector<Vertex> m_keptVertices;
+    std::vector<int> m_keptIndices;
+    // Textures destroyed while a kept draw still used them: freed once the draws are done.
+    std::unordered_map<TextureId, Entry> m_retired;
 };
 
 }  // namespace eng

@@ -204,6 +204,32 @@ TEST_F(Scenario, AShotWritesAPngOfTheWindowSize) {
     EXPECT_EQ(be32(20), 180u);
 }
 
+// Headless frames are rasterised only for a shot: taking shots must change neither the game nor
+// what a later shot shows.
+TEST_F(Scenario, ShotsInBetweenChangeNoDumpAndNoLaterShot) {
+    const std::vector<std::string> args = {"--start", "classic", "--window", "320x180"};
+    auto script = [&](const std::string& tag, int shotEvery) {
+        std::string text = "post GameMain\nautoplay on\n";
+        for (int frame = 1; frame <= 120; ++frame) {
+            text += "frames 1\n";
+            if (shotEvery > 0 && frame % shotEvery == 0)
+                text += "shot " + (dir / (tag + "-" + std::to_string(frame) + ".png")).string() +
+                        "\n";
+            if (frame % 20 == 0) text += "dump\ntree\n";
+        }
+        return text + "shot " + (dir / (tag + "-end.png")).string() + "\n";
+    };
+    const Result plain = play(script("plain", 0), args);
+    const Result shots = play(script("shots", 7), args);
+    ASSERT_EQ(plain.lines.size(), 12u) << plain.err;
+    EXPECT_EQ(plain.out, shots.out);
+    const std::string last = ReadFile(dir / "plain-end.png");
+    ASSERT_FALSE(last.empty());
+    EXPECT_TRUE(last == ReadFile(dir / "shots-end.png"));
+    // Shots of different moments differ: each reads its own frame, not a stale one.
+    EXPECT_FALSE(ReadFile(dir / "shots-7.png") == ReadFile(dir / "shots-119.png"));
+}
+
 TEST_F(Scenario, DumpAndTreeAppendToAFile) {
     fs::path out = dir / "out" / "state.jsonl";
     Result r = play("dump " + out.string() + "\nframes 1\ndump " + out.string() + "\ntree " +
