@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/GlobalState.h"
+#include "app/PlayOwner.h"
 #include "bench/bench_world.h"
 #include "engine/actions/action_manager.h"
 #include "engine/base/rand48.h"
@@ -38,7 +39,7 @@ void step(eng::Director* director) {
 
 // A running scene holding a fresh fruit layer with `count` objects just thrown.
 void throwField(eng::Scene* scene, int count) {
-    if (CFruitManage* old = CFruitManage::getInstance()) old->removeFromParentAndCleanup(true);
+    if (CFruitManage* old = CFruitManage::peek()) old->removeFromParentAndCleanup(true);
     CFruitManage::DelMgr();
     eng::srand48Game(0);
     CFruitManage* fruit = CFruitManage::getInstance();
@@ -53,6 +54,7 @@ void throwField(eng::Scene* scene, int count) {
 
 void LogicFrame(benchmark::State& state) {
     world();
+    PlayOwner game;  // owns the components below, as a play scene would
     const int count = int(state.range(0));
     g_iLevel = -1;
     g_nPause = false;
@@ -88,9 +90,7 @@ void LogicFrame(benchmark::State& state) {
     CFruitManage::DelMgr();
     scene->onExit();
     scene->removeAllChildrenWithCleanup(true);
-    CPlayer::DelPlayer();
-    CPlayerLife::DelPlayerLife();
-    CPlayerScore::DelScore();
+    game.forgetAll();
     eng::AutoreleasePool::getInstance().clear();
 }
 

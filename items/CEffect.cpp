@@ -108,7 +108,7 @@ void CEffect::createEff(int kind, int n, const eng::Vec2& pos) {
         }
         case kEffectBlast: {  // bomb blast
             // A classic game is over the moment the bomb goes off: nothing may be used any more.
-            if (g_iLevel <= 0) g_bGameEnd = true;
+            if (IsClassic()) g_bGameEnd = true;
             CGameMusic::getInstance()->PlayEff(kSoundBombBlast);
             eng::Sprite* blast = eng::Sprite::create("GameEffect/BoomBg.png");
             eng::CallFunc* end = eng::CallFunc::create([this] { DelSprite(); });
@@ -160,8 +160,8 @@ void CEffect::deleteMyself(float dt) {
 void CEffect::DelSprite() {
     // Only the blast of the game being played may end it: a blast that outlived its game (the
     // player replayed while it was fading) must not take the lives of the next one.
-    if (g_iLevel <= 0 && CEffectMgr::isCurrent(getParent())) {
-        if (CPlayerLife* life = CPlayerLife::getInstance()) life->setCurHp(3);
+    if (IsClassic() && getParent() && getParent() == CEffectMgr::peek()) {
+        if (CPlayerLife* life = CPlayerLife::peek()) life->setCurHp(CPlayerLife::kMaxHp);
     }
     removeFromParentAndCleanup(true);
 }

@@ -4,22 +4,6 @@
 #include "engine/scene/sprite.h"
 #include "items/CEffect.h"
 
-CEffectMgr* CEffectMgr::s_pEffMgr = nullptr;
-
-CEffectMgr* CEffectMgr::getInstance() {
-    if (!s_pEffMgr) {
-        s_pEffMgr = create();
-        if (s_pEffMgr) s_pEffMgr->retain();
-    }
-    return s_pEffMgr;
-}
-
-void CEffectMgr::DelEffMgr() {
-    if (!s_pEffMgr) return;
-    s_pEffMgr->release();
-    s_pEffMgr = nullptr;
-}
-
 CEffectMgr* CEffectMgr::create() {
     return eng::createWith<CEffectMgr>();
 }

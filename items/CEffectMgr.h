@@ -2,6 +2,7 @@
 // (each one a CEffect tagged with its kind) and carries the play field's background picture.
 #pragma once
 
+#include "app/PlayComponent.h"
 #include "engine/base/geometry.h"
 #include "engine/scene/layer.h"
 
@@ -15,16 +16,10 @@ enum EffectKind {
     kEffectFrost = 6,
 };
 
-class CEffectMgr : public eng::Layer {
+class CEffectMgr : public eng::Layer, public PlayComponent<CEffectMgr> {
 public:
-    // The effects layer of the current game, made on first use and held until DelEffMgr().
-    static CEffectMgr* getInstance();
-    // Forgets the current effects layer without destroying it; the next getInstance() makes a
-    // new one.
-    static void DelEffMgr();
-    // True when `manager` is the effects layer of the current game (not one that was forgotten).
-    // Never makes an instance.
-    static bool isCurrent(const eng::Node* manager) { return manager && manager == s_pEffMgr; }
+    // getInstance() and peek() come from PlayComponent; DelEffMgr forgets the instance.
+    static void DelEffMgr() { forget(); }
     static CEffectMgr* create();
     // A layer freed without ever being cleaned up (it never reached a scene) stops its effects'
     // animations, which would otherwise keep the effects alive after it.
@@ -40,7 +35,4 @@ public:
     void SelSon(int kind);
 
     const char* getDescription() const override { return "CEffectMgr"; }
-
-private:
-    static CEffectMgr* s_pEffMgr;  // held (retained) from getInstance() until DelEffMgr()
 };

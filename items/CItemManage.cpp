@@ -2,22 +2,6 @@
 
 #include "app/GlobalState.h"
 
-CItemManage* CItemManage::s_pItem = nullptr;
-
-CItemManage* CItemManage::getInstance() {
-    if (!s_pItem) {
-        s_pItem = create();
-        if (s_pItem) s_pItem->retain();
-    }
-    return s_pItem;
-}
-
-void CItemManage::DelItem() {
-    if (!s_pItem) return;
-    s_pItem->release();
-    s_pItem = nullptr;
-}
-
 CItemManage* CItemManage::create() {
     return eng::createWith<CItemManage>();
 }

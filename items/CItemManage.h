@@ -2,14 +2,13 @@
 // with none in stock; the play scene turns that into a gift and then asks for a refresh.
 #pragma once
 
+#include "app/PlayComponent.h"
 #include "engine/scene/layer.h"
 
-class CItemManage : public eng::Layer {
+class CItemManage : public eng::Layer, public PlayComponent<CItemManage> {
 public:
-    // The item bar of the current game, made on first use and held until DelItem().
-    static CItemManage* getInstance();
-    // Forgets the current item bar without destroying it; the next getInstance() makes a new one.
-    static void DelItem();
+    // getInstance() and peek() come from PlayComponent; DelItem forgets the instance.
+    static void DelItem() { forget(); }
     static CItemManage* create();
 
     // A fresh bar also puts the score multiplier back to 1.
@@ -23,8 +22,6 @@ public:
     const char* getDescription() const override { return "CItemManage"; }
 
 private:
-    static CItemManage* s_pItem;  // held (retained) from getInstance() until DelItem()
-
     bool m_bNoItem = false;      // an item was pressed with none in stock; cleared from outside
     int m_iItemTag = 0;          // item number (1 to 6) of the last pressed button
     bool m_bUpdateItem = false;  // refresh the button counts on the next frame

@@ -95,27 +95,27 @@ void writeAudio(eng::JsonWriter& w) {
 
 }  // namespace
 
+namespace {
+// The component if it is the current game's and that game shows it; never makes one.
+template <class T>
+T* shownBy(const CGameMain* game) {
+    T* component = T::peek();
+    return component && component->getParent() == game ? component : nullptr;
+}
+}  // namespace
+
 PlayView PlayView::find() {
     PlayView view;
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
     if (!scene || scene->isTransition()) return view;
-    for (eng::Node* child : scene->getChildren()) {
-        if (auto* game = dynamic_cast<CGameMain*>(child)) {
-            view.game = game;
-            break;
-        }
-    }
-    if (!view.game) return view;
-    for (eng::Node* child : view.game->getChildren()) {
-        if (auto* fruit = dynamic_cast<CFruitManage*>(child))
-            view.fruit = fruit;
-        else if (auto* blade = dynamic_cast<CPlayer*>(child))
-            view.blade = blade;
-        else if (auto* score = dynamic_cast<CPlayerScore*>(child))
-            view.score = score;
-        else if (auto* life = dynamic_cast<CPlayerLife*>(child))
-            view.life = life;
-    }
+    CFruitManage* fruit = CFruitManage::peek();
+    auto* game = fruit ? dynamic_cast<CGameMain*>(fruit->getParent()) : nullptr;
+    if (!game || game->getParent() != scene) return view;
+    view.game = game;
+    view.fruit = fruit;
+    view.blade = shownBy<CPlayer>(game);
+    view.score = shownBy<CPlayerScore>(game);
+    view.life = shownBy<CPlayerLife>(game);
     return view;
 }
 

@@ -12,7 +12,7 @@
 //           sounding: [effect ids sounding now, ascending]}
 //
 // Reading the state never makes a play component or the sound manager: the components are the
-// ones the running play layer holds, and before the sound manager exists the audio field reads
+// current game's (peek()), and only while that game's play layer is in the running scene; and before the sound manager exists the audio field reads
 // as "nothing started, both switches on, nothing sounding".
 #pragma once
 
@@ -24,8 +24,8 @@ class CPlayerScore;
 
 namespace pelmora {
 
-// The play components that the running play scene holds; all null when no play scene runs
-// (another scene, a transition, no scene at all).
+// The current game's play components, as its play layer in the running scene shows them; all
+// null when no play scene runs (another scene, a transition, no scene at all).
 struct PlayView {
     CGameMain* game = nullptr;
     CFruitManage* fruit = nullptr;

@@ -39,22 +39,6 @@ eng::Vec2 ScreenCentre() {
 
 // --- Instance ---
 
-CFruitManage* CFruitManage::s_pFruitMgr = nullptr;
-
-CFruitManage* CFruitManage::getInstance() {
-    if (!s_pFruitMgr) {
-        s_pFruitMgr = create();
-        if (s_pFruitMgr) s_pFruitMgr->retain();
-    }
-    return s_pFruitMgr;
-}
-
-void CFruitManage::DelMgr() {
-    if (!s_pFruitMgr) return;
-    s_pFruitMgr->release();
-    s_pFruitMgr = nullptr;
-}
-
 CFruitManage* CFruitManage::create() {
     return eng::createWith<CFruitManage>();
 }
@@ -82,7 +66,7 @@ bool CFruitManage::init() {
     m_fMoreTick = 0.f;
     m_bNoTask = false;
 
-    if (g_iLevel <= 0) {
+    if (IsClassic()) {
         m_fCurInterval = kClassicInterval;
         m_fBaseInterval = m_fCurInterval;
     } else {
@@ -128,7 +112,9 @@ void CFruitManage::changeFruitSpeed(float t) {
 // Every tick goes back to 0 when it fires rather than being reduced by its period, so each
 // event fires at most once per frame.
 void CFruitManage::update(float dt) {
-    if (g_nPause) return;
+    // A layer whose game was replaced (a replay while its scene fades out) stands still: the
+    // blade, score and lives that getInstance() answers now are the next game's.
+    if (g_nPause || peek() != this) return;
 
     if (m_bWaveWait) {
         m_fWaveTick += dt;
@@ -187,7 +173,7 @@ int CFruitManage::AddfruitType() {
 
     const int a = int(eng::lrand48Game() % 9) + 1;
     if (a <= 8) return a;
-    if (g_iLevel <= 0) return kClassicBomb;
+    if (IsClassic()) return kClassicBomb;
 
     if (m_iWaveBombs <= 2 && m_iBombsLeft > 0) {
         m_iWaveBombs += 1;
@@ -241,7 +227,7 @@ void CFruitManage::CheckHit() {
     CPlayer* blade = CPlayer::getInstance();
     const bool moving = blade && blade->getMove();
     const eng::Vec2 finger = blade ? blade->getPlayerPos() : eng::Vec2{};
-    const bool classic = g_iLevel <= 0;
+    const bool classic = IsClassic();
 
     for (size_t i = 0; i < m_pFruitArr.size(); ++i) {
         CFruit* fruit = m_pFruitArr[i].get();
@@ -278,18 +264,19 @@ void CFruitManage::CheckHit() {
             }
             sprite->setVisible(false);
             const eng::Vec2 pos = sprite->getPosition();
-            CEffectMgr* effects = CEffectMgr::getInstance();
-            effects->addEffect(kEffectHalves, kind, pos);
-            effects->addEffect(kEffectStain, kind, pos);
-            effects->addEffect(kEffectSpray, kind, pos);
-            CPlayerScore::getInstance()->increaseScore(1);
+            if (CEffectMgr* effects = CEffectMgr::getInstance()) {
+                effects->addEffect(kEffectHalves, kind, pos);
+                effects->addEffect(kEffectStain, kind, pos);
+                effects->addEffect(kEffectSpray, kind, pos);
+            }
+            if (CPlayerScore* score = CPlayerScore::getInstance()) score->increaseScore(1);
             continue;
         }
 
         // Only a falling object is dropped: at the start of its throw it is below the edge too.
         if (fruit->getSpeedY() < 0.f && sprite->getPositionY() < 0.f) {
             if (classic && !IsBomb(kind)) {
-                CPlayerLife::getInstance()->reduceHp();
+                if (CPlayerLife* life = CPlayerLife::getInstance()) life->reduceHp();
                 sprite->setVisible(false);
             } else {
                 sprite->setVisible(false);
@@ -301,8 +288,8 @@ void CFruitManage::CheckHit() {
 
 void CFruitManage::BombExplode() {
     ToShake(true);
-    if (g_iLevel > 0) {
-        CPlayerScore::getInstance()->reduceScore(10);
+    if (!IsClassic()) {
+        if (CPlayerScore* score = CPlayerScore::getInstance()) score->reduceScore(10);
         DelListObj();
     } else {
         DelListObj();
@@ -310,7 +297,8 @@ void CFruitManage::BombExplode() {
     }
     // Swept-away objects leave the layer at once instead of waiting for the scene to go.
     RemoveAllFruit();
-    CEffectMgr::getInstance()->addEffect(kEffectBlast, 1, ScreenCentre());
+    if (CEffectMgr* effects = CEffectMgr::getInstance())
+        effects->addEffect(kEffectBlast, 1, ScreenCentre());
 }
 
 void CFruitManage::RemoveAllFruit() {
@@ -334,13 +322,16 @@ void CFruitManage::HitTime(float dt) {
 
 void CFruitManage::addEffect() {
     const int n = m_iHitCount;
-    if (n < 3) return;
+    // A combo that closes after its game was replaced (a replay inside the window) pays nothing:
+    // the score and effects that getInstance() answers now are the next game's.
+    if (n < 3 || peek() != this) return;
     const int tier = n >= 7 ? 3 : n >= 5 ? 2 : 1;
     static constexpr int kSound[] = {kSoundComboGreat, kSoundComboPerfect, kSoundComboUnbelievable};
     static constexpr int kBonus[] = {5, 10, 20};
     CGameMusic::getInstance()->PlayEff(kSound[tier - 1]);
-    CEffectMgr::getInstance()->addEffect(kEffectBanner, tier, ScreenCentre());
-    CPlayerScore::getInstance()->increaseScore(kBonus[tier - 1]);
+    if (CEffectMgr* effects = CEffectMgr::getInstance())
+        effects->addEffect(kEffectBanner, tier, ScreenCentre());
+    if (CPlayerScore* score = CPlayerScore::getInstance()) score->increaseScore(kBonus[tier - 1]);
 }
 
 float CFruitManage::getRotating(const eng::Vec2& a, const eng::Vec2& b) {

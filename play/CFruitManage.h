@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "app/PlayComponent.h"
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
 #include "engine/scene/layer.h"
@@ -19,16 +20,13 @@
 class CFruit;
 class CurTask;
 
-class CFruitManage : public eng::Layer {
+class CFruitManage : public eng::Layer, public PlayComponent<CFruitManage> {
 public:
     static constexpr float kClassicInterval = 0.02f;  // seconds per step at a classic start
     static constexpr float kComboWindow = 0.2f;       // seconds a combo window stays open
 
-    // --- Instance ---
-    // The fruit layer of the current game, made on first use and held until DelMgr().
-    static CFruitManage* getInstance();
-    // Forgets the current fruit layer; the next getInstance() makes a new one.
-    static void DelMgr();
+    // getInstance() and peek() come from PlayComponent; DelMgr forgets the instance.
+    static void DelMgr() { forget(); }
     static CFruitManage* create();
 
     // Creation step: every field to its start value, the mode's speed and bombs, then the frame
@@ -106,8 +104,6 @@ private:
     void BombExplode();
     // Removes every listed object from this layer (with clean-up) and empties the list.
     void RemoveAllFruit();
-
-    static CFruitManage* s_pFruitMgr;  // held (retained) from getInstance() until DelMgr()
 
     // The objects in the air, oldest first; also children of this layer.
     std::vector<eng::RefPtr<CFruit>> m_pFruitArr;

@@ -49,16 +49,6 @@ CGameMain* CGameMain::create() {
     return eng::createWith<CGameMain>();
 }
 
-void CGameMain::ForgetPlayComponents() {
-    CFruitManage::DelMgr();
-    CPlayer::DelPlayer();
-    CEffectMgr::DelEffMgr();
-    CPlayerLife::DelPlayerLife();
-    CPlayerScore::DelScore();
-    CItemManage::DelItem();
-    GetPlayTime::DelTime();
-}
-
 bool CGameMain::init() {
     if (!Layer::init()) return false;
 
@@ -68,13 +58,12 @@ bool CGameMain::init() {
 
     eng::srand48Game(0);
 
-    ForgetPlayComponents();
     g_nPause = true;
     g_bGameEnd = false;
     m_iSpeedScore = 100;
     m_bShowHint = false;
 
-    const bool classic = g_iLevel <= 0;
+    const bool classic = IsClassic();
     const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
     if (classic) {
         char text[32];
@@ -126,29 +115,36 @@ bool CGameMain::init() {
 
 void CGameMain::update(float dt) {
     (void)dt;
-    if (g_nPause) return;
-    const bool classic = g_iLevel <= 0;
+    // A game that a newer one has replaced (a replay while this scene fades out) has no
+    // components any more: what getInstance() answers now belongs to the newer game.
+    if (g_nPause || !m_owner.isCurrent()) return;
+    const bool classic = IsClassic();
+    CPlayerLife* life = CPlayerLife::getInstance();
+    GetPlayTime* clock = GetPlayTime::getInstance();
+    CItemManage* items = CItemManage::getInstance();
 
-    if (classic && CPlayerLife::getInstance()->getCurHp() >= 3) {
+    if (classic && life && life->getCurHp() >= CPlayerLife::kMaxHp) {
         g_nPause = true;
         if (ClassicEnd* end = ClassicEnd::create()) addChild(end, 20);
-    } else if (!classic && GetPlayTime::getInstance()->getGameOver()) {
+    } else if (!classic && clock && clock->getGameOver()) {
         g_nPause = true;
         if (CGameEnd* end = CGameEnd::create()) addChild(end, 20);
-    } else if (CItemManage::getInstance()->getNoItem()) {
+    } else if (items && items->getNoItem()) {
         // The grant posts "GameMain" before it returns, and that resumes play at once.
         g_nPause = true;
-        GiftManage::GrantGift(CItemManage::getInstance()->getItemTag() + 4);
+        GiftManage::GrantGift(items->getItemTag() + 4);
     }
 
     CFruitManage* fruit = CFruitManage::getInstance();
+    if (!fruit) return;
     if (fruit->getShake()) {
-        CPlayerScore::getInstance()->shakeScene();
+        if (CPlayerScore* score = CPlayerScore::getInstance()) score->shakeScene();
         fruit->ToShake(false);
     }
 
     // One step per frame at most, so a jump past several hundreds is caught up frame by frame.
-    if (classic && CPlayerScore::getInstance()->getCurScore() >= m_iSpeedScore) {
+    CPlayerScore* score = CPlayerScore::getInstance();
+    if (classic && score && score->getCurScore() >= m_iSpeedScore) {
         m_iSpeedScore += 100;
         fruit->changeSpeed(0.001f);
     }
@@ -169,9 +165,10 @@ void CGameMain::MessageCallBack(eng::Ref* sender) {
     (void)sender;
     ENG_LOG("message call back");
     if (!g_bGameEnd && !m_bShowHint) g_nPause = false;
-    CItemManage* items = CItemManage::getInstance();
-    items->setNoItem(false);
-    items->setUpdateItem(true);
+    if (CItemManage* items = CItemManage::getInstance()) {
+        items->setNoItem(false);
+        items->setUpdateItem(true);
+    }
 }
 
 void CGameMain::ShowHint(eng::Ref* sender) {

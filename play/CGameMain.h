@@ -1,11 +1,13 @@
-// CGameMain: the play layer. Building it forgets the previous game's play components, makes fresh
-// ones and stacks them; every frame it watches for the end of the game, an item used with none in
+// CGameMain: the play layer. It owns the seven per-game play components for its whole life
+// (app/PlayOwner.h): making it forgets the previous game's, building it makes fresh ones and
+// stacks them, and freeing it forgets them, so that late callers of the game get null; every frame it watches for the end of the game, an item used with none in
 // stock, a screen-shake request and, in the classic mode, the next step of the speed ramp.
 //
 // It observes "GameMain" (a gift was granted: play resumes) and "LevelHint" (a level hint was
 // shown or dismissed) from the moment it is built until it leaves the running scene.
 #pragma once
 
+#include "app/PlayOwner.h"
 #include "engine/scene/layer.h"
 
 namespace eng {
@@ -17,9 +19,6 @@ public:
     // Makes a play scene for the mode and level in g_iLevel; the caller shows it.
     static eng::Scene* CreateMain();
     static CGameMain* create();
-    // Forgets the seven per-game play components (fruit layer, blade, effects, lives, score,
-    // item bar, level clock, in that order); the next getInstance() of each makes a new one.
-    static void ForgetPlayComponents();
 
     // The build sequence: the game it makes is paused until something clears g_nPause.
     bool init() override;
@@ -44,6 +43,7 @@ public:
 private:
     void StopObserving();
 
+    PlayOwner m_owner;         // this game's play components; made with the layer, before init
     bool m_bShowHint = false;  // a level hint is on screen; flipped by every "LevelHint"
     int m_iSpeedScore = 100;   // score at which the classic game next speeds up; +100 per step
 };

@@ -41,22 +41,6 @@ bool UnitDirection(const eng::Vec2& d, eng::Vec2* out) {
 
 // --- Instance ---
 
-CPlayer* CPlayer::s_pPlayer = nullptr;
-
-CPlayer* CPlayer::getInstance() {
-    if (!s_pPlayer) {
-        s_pPlayer = create();
-        if (s_pPlayer) s_pPlayer->retain();
-    }
-    return s_pPlayer;
-}
-
-void CPlayer::DelPlayer() {
-    if (!s_pPlayer) return;
-    s_pPlayer->release();
-    s_pPlayer = nullptr;
-}
-
 CPlayer* CPlayer::create() {
     return eng::createWith<CPlayer>();
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <vector>
 
+#include "app/PlayComponent.h"
 #include "engine/render/render_device.h"
 #include "engine/scene/layer.h"
 
@@ -20,16 +21,14 @@ class Renderer;
 class Touch;
 }  // namespace eng
 
-class CPlayer : public eng::LayerColor {
+class CPlayer : public eng::LayerColor, public PlayComponent<CPlayer> {
 public:
     static constexpr int kMaxPoints = 5;
     // 6 vertices for the tip plus 12 per further segment.
     static constexpr int kMaxTrailVertices = 6 + 12 * (kMaxPoints - 2);
 
-    // The blade of the current game, made on first use and held until DelPlayer().
-    static CPlayer* getInstance();
-    // Forgets the current blade; the next getInstance() makes a new one.
-    static void DelPlayer();
+    // getInstance() and peek() come from PlayComponent; DelPlayer forgets the instance.
+    static void DelPlayer() { forget(); }
     static CPlayer* create();
 
     // Transparent and full-screen; registers the multi-touch listener of the blade.
@@ -66,8 +65,6 @@ public:
 private:
     // Drops the oldest stored point.
     void DropOldest();
-
-    static CPlayer* s_pPlayer;  // held (retained) from getInstance() until DelPlayer()
 
     std::array<eng::Vec2, kMaxPoints> m_tPoint{};  // trail points, oldest first; slots past
                                                    // m_iPointNum keep their old values

@@ -2,20 +2,19 @@
 // third miss ends the game. "Hp" counts the misses, up from 0.
 #pragma once
 
+#include "app/PlayComponent.h"
 #include "engine/scene/layer.h"
 
 namespace eng {
 class Sprite;
 }
 
-class CPlayerLife : public eng::Layer {
+class CPlayerLife : public eng::Layer, public PlayComponent<CPlayerLife> {
 public:
     static constexpr int kMaxHp = 3;
 
-    // The lives counter of the current game, made on first use and held until DelPlayerLife().
-    static CPlayerLife* getInstance();
-    // Forgets the current lives counter; the next getInstance() makes a new one.
-    static void DelPlayerLife();
+    // getInstance() and peek() come from PlayComponent; DelPlayerLife forgets the instance.
+    static void DelPlayerLife() { forget(); }
     static CPlayerLife* create();
 
     // No miss yet, three icons showing.
@@ -33,8 +32,6 @@ public:
     const char* getDescription() const override { return "CPlayerLife"; }
 
 private:
-    static CPlayerLife* s_pPlayerLife;  // held (retained) from getInstance() until DelPlayerLife()
-
     eng::Sprite* m_pHpSprite[kMaxHp] = {};  // the life icons, left to right; children (weak)
     int m_iCurHp = 0;                       // misses so far, 0 to 3
 };

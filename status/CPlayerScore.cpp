@@ -8,22 +8,6 @@
 #include "engine/scene/label_atlas.h"
 #include "engine/scene/sprite.h"
 
-CPlayerScore* CPlayerScore::s_pScore = nullptr;
-
-CPlayerScore* CPlayerScore::getInstance() {
-    if (!s_pScore) {
-        s_pScore = create();
-        if (s_pScore) s_pScore->retain();
-    }
-    return s_pScore;
-}
-
-void CPlayerScore::DelScore() {
-    if (!s_pScore) return;
-    s_pScore->release();
-    s_pScore = nullptr;
-}
-
 CPlayerScore* CPlayerScore::create() {
     return eng::createWith<CPlayerScore>();
 }

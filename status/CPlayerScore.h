@@ -2,18 +2,17 @@
 // under its title picture. Every increase is multiplied by the score multiplier g_iCurTime.
 #pragma once
 
+#include "app/PlayComponent.h"
 #include "engine/scene/layer.h"
 
 namespace eng {
 class LabelAtlas;
 }
 
-class CPlayerScore : public eng::Layer {
+class CPlayerScore : public eng::Layer, public PlayComponent<CPlayerScore> {
 public:
-    // The score counter of the current game, made on first use and held until DelScore().
-    static CPlayerScore* getInstance();
-    // Forgets the current score counter; the next getInstance() makes a new one.
-    static void DelScore();
+    // getInstance() and peek() come from PlayComponent; DelScore forgets the instance.
+    static void DelScore() { forget(); }
     static CPlayerScore* create();
 
     // Score 0, the title picture and the digits.
@@ -31,8 +30,6 @@ public:
 
 private:
     void ShowScore();
-
-    static CPlayerScore* s_pScore;  // held (retained) from getInstance() until DelScore()
 
     eng::LabelAtlas* m_pScoreLabel = nullptr;  // the digits; a child of this layer (weak)
     int m_iCurScore = 0;                       // the score; 0 at creation, never below 0

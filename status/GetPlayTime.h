@@ -1,14 +1,13 @@
 // GetPlayTime: the level clock, counting a level's time limit down in whole seconds.
 #pragma once
 
+#include "app/PlayComponent.h"
 #include "engine/scene/layer.h"
 
-class GetPlayTime : public eng::Layer {
+class GetPlayTime : public eng::Layer, public PlayComponent<GetPlayTime> {
 public:
-    // The level clock of the current game, made on first use and held until DelTime().
-    static GetPlayTime* getInstance();
-    // Forgets the current level clock; the next getInstance() makes a new one.
-    static void DelTime();
+    // getInstance() and peek() come from PlayComponent; DelTime forgets the instance.
+    static void DelTime() { forget(); }
     static GetPlayTime* create();
 
     bool init() override;
@@ -19,7 +18,5 @@ public:
     const char* getDescription() const override { return "GetPlayTime"; }
 
 private:
-    static GetPlayTime* s_pTime;  // held (retained) from getInstance() until DelTime()
-
     bool m_bGameOver = false;  // the time is up; never cleared
 };

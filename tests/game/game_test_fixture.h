@@ -9,11 +9,13 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/GlobalState.h"
+#include "app/PlayOwner.h"
 #include "engine/core/director.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/platform/headless_platform.h"
@@ -96,11 +98,6 @@ private:
 
 // --- Director, scene and fingers ---
 
-// Forgets the seven per-game play components, so that nothing of one test reaches the next.
-inline void ForgetPlayComponents() {
-    CGameMain::ForgetPlayComponents();
-}
-
 class GameTest : public ::testing::Test {
 protected:
     // The window the test runs in, in points; the design resolution follows it as at start-up.
@@ -109,6 +106,7 @@ protected:
     void SetUp() override {
         ResetGlobalState();
         eng::Director::destroyInstance();
+        m_game.emplace();
         m_director = eng::Director::getInstance();
         const eng::Size window = windowSize();
         ASSERT_TRUE(m_platform.open(
@@ -123,7 +121,7 @@ protected:
         eng::TextureCache::getInstance()->removeAllTextures();
     }
     void TearDown() override {
-        ForgetPlayComponents();
+        m_game.reset();
         eng::Director::destroyInstance();
         eng::TextureCache::getInstance()->removeAllTextures();
         m_platform.close();
@@ -156,11 +154,20 @@ protected:
         up(x, y);
     }
 
+    // A new game: the components of the last one are forgotten, and the next getInstance() of
+    // each makes a fresh one for this test, as a new play scene would.
+    void newGame() {
+        m_game.reset();
+        m_game.emplace();
+    }
+
     TempDir m_resources;
     eng::HeadlessPlatform m_platform;
     eng::Director* m_director = nullptr;
 
 private:
+    std::optional<PlayOwner> m_game;  // owns the play components the test makes, in place of a
+                                      // play scene (a play scene built by the test takes over)
     std::string m_previousRoot;
 };
 

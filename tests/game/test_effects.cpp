@@ -369,7 +369,7 @@ TEST_F(EffectsTest, ABlastThatOutlivesItsGameLeavesTheNextGamesLivesAlone) {
     add(4, 1, {480.f, 320.f});
     frame(10);
     // A new game is built while the blast still fades on the old, leaving scene.
-    game_test::ForgetPlayComponents();
+    newGame();
     CPlayerLife* next = CPlayerLife::getInstance();
     frame(80);
     EXPECT_TRUE(effects().empty());

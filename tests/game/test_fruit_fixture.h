@@ -64,7 +64,7 @@ protected:
         if (m_field) {  // a new game: the last one's layers go and are forgotten
             lift();
             m_play->removeAllChildren();
-            game_test::ForgetPlayComponents();
+            newGame();
         }
         g_iLevel = level;
         eng::srand48Game(seed);

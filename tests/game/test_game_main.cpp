@@ -11,9 +11,11 @@
 #include "engine/base/rand48.h"
 #include "engine/scene/label_ttf.h"
 #include "engine/scene/menu.h"
+#include "engine/scene/sprite.h"
 #include "engine/services/notification_center.h"
 #include "engine/services/settings_store.h"
 #include "game_test_fixture.h"
+#include "play/CFruit.h"
 #include "play/CGameMain.h"
 #include "records/PlayerData.h"
 #include "rewards/AdvScene.h"
@@ -168,6 +170,44 @@ TEST_F(GameMainTest, BuildReseedsTheRandomGeneratorWithZero) {
     eng::Rand48 expected;
     expected.seed(0);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(eng::lrand48Game(), expected.next()) << "draw " << i;
+}
+
+TEST_F(GameMainTest, AGameThatIsGoneLeavesNothingForLateCallers) {
+    build(-1);
+    const eng::RefPtr<CPlayerScore> score = CPlayerScore::getInstance();
+    ASSERT_NE(score.get(), nullptr);
+    // Back to a menu: the play scene is replaced and freed.
+    run(eng::Scene::create());
+    frame();
+    EXPECT_EQ(score->getReferenceCount(), 1u) << "only the test still holds the old score";
+    const std::vector<eng::Node*> late{CFruitManage::getInstance(), CPlayer::getInstance(),
+                                       CEffectMgr::getInstance(),   CPlayerLife::getInstance(),
+                                       CPlayerScore::getInstance(), CItemManage::getInstance(),
+                                       GetPlayTime::getInstance()};
+    for (eng::Node* component : late) EXPECT_EQ(component, nullptr);
+}
+
+TEST_F(GameMainTest, AReplacedGameStandsStillWhileTheNextOneIsBuilt) {
+    build(-1);
+    const eng::RefPtr<CFruitManage> oldField = CFruitManage::getInstance();
+    g_nPause = false;
+    frame(45);
+    ASSERT_GT(oldField->getFruitArr().size(), 0u) << "the first wave is in the air";
+
+    // A replay: the next game is made while the old scene still runs.
+    const eng::RefPtr<CGameMain> next = CGameMain::create();
+    ASSERT_NE(next.get(), nullptr);
+    EXPECT_NE(CFruitManage::getInstance(), oldField.get());
+    g_nPause = false;
+    // What would make the old game act: a hidden object to take off its list, and the next
+    // game's lives used up.
+    const size_t listed = oldField->getFruitArr().size();
+    oldField->getFruitArr().front()->getFruit()->setVisible(false);
+    CPlayerLife::getInstance()->setCurHp(CPlayerLife::kMaxHp);
+    frame(2);
+    EXPECT_EQ(oldField->getFruitArr().size(), listed);
+    EXPECT_TRUE(childrenOf<ClassicEnd>().empty());
+    EXPECT_FALSE(g_nPause);
 }
 
 // --- Notifications ---

@@ -295,4 +295,23 @@ TEST_F(HitTest, OnlyAFallingObjectBelowTheEdgeIsDroppedAndOnlyAClassicFruitIsAMi
     }
 }
 
+TEST_F(HitTest, AComboStillOpenWhenItsGameIsReplacedPaysTheNextGameNothing) {
+    startField(-1);
+    std::vector<CFruit*> fruit;
+    for (int i = 0; i < 3; ++i) fruit.push_back(still(6, {150.f + 200.f * float(i), 400.f}));
+    for (int i = 2; i >= 0; --i) {
+        slice(fruit[size_t(i)]->getFruit()->getPosition());
+        frame();
+    }
+    ASSERT_EQ(m_field->getHitCount(), 3);
+    ASSERT_TRUE(m_field->getComboOpen());
+
+    newGame();  // the old layers stay in the scene, as a fading play scene keeps them
+    CPlayerScore* next = CPlayerScore::getInstance();
+    frame(20);  // the old window closes
+    EXPECT_FALSE(m_field->getComboOpen());
+    EXPECT_EQ(next->getCurScore(), 0);
+    EXPECT_EQ(m_music->getSoundingEffects(), std::vector<int>{}) << "no call-out either";
+}
+
 }  // namespace
