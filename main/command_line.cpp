@@ -22,6 +22,8 @@ const FlagInfo kFlags[] = {
     {"--data-dir", "DIR", "folder of the saves (default $XDG_DATA_HOME/pelmora)"},
     {"--resources", "DIR", "folder of the resources (default: 'resources' beside the program)"},
     {"--start", "MODE", "classic or level:N: start a game of that mode right after start-up"},
+    {"--stats", nullptr, "show frame time, draw calls and vertices (F3 in a window); log the run's"
+                         " frame times at exit"},
     {"--log-level", "LEVEL", "debug, info, warn, error or none (default info)"},
     {"--time-service", "URL", "base address of the time service (overrides the config file)"},
 };
@@ -114,6 +116,8 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
                             "': expected WIDTHxHEIGHT in points, each 1 to 16384 (e.g. 640x360)");
         } else if (name == "--fullscreen") {
             o.fullscreen = true;
+        } else if (name == "--stats") {
+            o.stats = true;
         } else if (name == "--data-dir") {
             o.dataDir = value;
         } else if (name == "--resources") {

@@ -26,6 +26,7 @@ struct Options {
     int windowWidth = 640;   // points
     int windowHeight = 360;
     bool fullscreen = false;
+    bool stats = false;  // --stats: the frame-time readout, and the run's figures in the log
     std::string dataDir;      // --data-dir; empty: the default data folder
     std::string resourceDir;  // --resources; empty: the default resource folder
     StartMode start = StartMode::Menu;

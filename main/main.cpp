@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
     eng::Director* director = eng::Director::getInstance();
     director->setPlatform(&lifecycle);
     app.applicationDidFinishLaunching();
+    // After the launch, which turns the readout off as the game's own start-up does.
+    if (options.stats) director->setDisplayStats(true);
     startGameOfMode(options);
 
     int status = script ? script->run() : director->run();

@@ -1,14 +1,18 @@
 #include "engine/core/director.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include "engine/actions/action_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/base/main_thread_queue.h"
+#include "engine/core/frame_stats.h"
 #include "engine/core/scheduler.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/platform/platform.h"
+#include "engine/render/debug_text.h"
 #include "engine/render/render_device.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
@@ -32,6 +36,7 @@ void Director::destroyInstance() {
         return;
     }
     Director* director = s_director;
+    director->logRunStats();
     if (director->m_runningScene) {
         if (director->m_runningScene->isRunning()) {
             director->m_runningScene->onExitTransitionDidStart();
@@ -52,7 +57,8 @@ Director::Director()
     : m_scheduler(std::make_unique<Scheduler>()),
       m_actionManager(std::make_unique<ActionManager>()),
       m_eventDispatcher(std::make_unique<EventDispatcher>()),
-      m_renderer(std::make_unique<Renderer>()) {}
+      m_renderer(std::make_unique<Renderer>()),
+      m_frameStats(std::make_unique<FrameStats>()) {}
 
 Director::~Director() {
     // Actions and timers hold nodes; those nodes must go while the dispatcher still exists.
@@ -124,6 +130,7 @@ void Director::dispatchPlatformEvents() {
             case PlatformEvent::Type::Quit: end(); break;
             case PlatformEvent::Type::Hidden: stopAnimation(); break;
             case PlatformEvent::Type::Shown: startAnimation(); break;
+            case PlatformEvent::Type::ToggleStats: setDisplayStats(!m_displayStats); break;
             case PlatformEvent::Type::FingerDown: m_eventDispatcher->touchesBegan(touch); break;
             case PlatformEvent::Type::FingerMove: m_eventDispatcher->touchesMoved(touch); break;
             case PlatformEvent::Type::FingerUp: m_eventDispatcher->touchesEnded(touch); break;
@@ -135,6 +142,12 @@ void Director::dispatchPlatformEvents() {
 }
 
 void Director::mainLoop(float dt) {
+    // Wall time, also headless: there the simulated clock says nothing about the machine.
+    const double start = std::chrono::duration<double>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+    if (m_lastFrameStart >= 0.0) m_frameStats->addFrame(start, start - m_lastFrameStart);
+    m_lastFrameStart = start;
     if (m_inputHook) m_inputHook();
     dispatchPlatformEvents();
     MainThreadQueue::getInstance().drain();
@@ -158,6 +171,7 @@ void Director::drawScene() {
     RenderDevice* device = m_platform ? m_platform->getRenderDevice() : nullptr;
     m_renderer->beginFrame();
     if (m_runningScene) m_runningScene->visit(*m_renderer, AffineTransform::identity(), 255);
+    if (m_displayStats) queueStatsReadout();
     if (!device) return;
     Size pixels = device->getOutputSize();
     Size frame = getFrameSize();
@@ -169,6 +183,46 @@ void Director::drawScene() {
     m_renderer->render(*device, designToDevice, m_clearColor);
     if (m_afterDrawHook) m_afterDrawHook();
     device->present();
+}
+
+void Director::setDisplayStats(bool show) {
+    m_displayStats = show;
+    m_statsShown = m_statsShown || show;
+}
+
+void Director::queueStatsReadout() {
+    // New text four times a second of game time (real time in a window): figures that change
+    // every frame cannot be read.
+    if (m_readout.empty() || m_totalTime - m_readoutUpdated >= 0.25) {
+        const FrameStats::Window w = m_frameStats->lastSecond();
+        char line[2][64];
+        std::snprintf(line[0], sizeof line[0], "FRAME %.1f MS  P99 %.1f MS", w.medianMs, w.p99Ms);
+        std::snprintf(line[1], sizeof line[1], "CALLS %zu  VERTS %zu",
+                      m_renderer->lastDeviceCalls(), m_renderer->lastVertexCount());
+        m_readout = {line[0], line[1]};
+        m_readoutUpdated = m_totalTime;
+    }
+    // Two device pixels per font pixel, whatever the window's scale.
+    RenderDevice* device = m_platform ? m_platform->getRenderDevice() : nullptr;
+    const Size frame = getFrameSize();
+    const float pixelsPerPoint =
+        device && frame.width > 0.f ? device->getOutputSize().width / frame.width : 1.f;
+    const float devicePerDesign = std::max(currentViewFit().scale * pixelsPerPoint, 1e-3f);
+    const float pixel = 2.f / devicePerDesign;
+    const Vec2 origin = getVisibleOrigin();
+    const Size size = DebugText::measure(m_readout, pixel);
+    DebugText::queue(*m_renderer, 1e9f, m_readout,
+                     {origin.x + pixel * 2.f, origin.y + size.height + pixel * 2.f},
+                     pixel, Color4B{255, 255, 255, 255});
+}
+
+void Director::logRunStats() const {
+    if (!m_statsShown || m_frameStats->runFrames() == 0) return;
+    const FrameStats& s = *m_frameStats;
+    ENG_LOG("frame time over %llu frames: median %.2f ms, p90 %.2f ms, p99 %.2f ms, "
+            "p99.9 %.2f ms, max %.2f ms",
+            static_cast<unsigned long long>(s.runFrames()), s.runPercentile(50.0),
+            s.runPercentile(90.0), s.runPercentile(99.0), s.runPercentile(99.9), s.runMaxMs());
 }
 
 int Director::run() {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
@@ -15,6 +17,7 @@ namespace eng {
 
 class ActionManager;
 class EventDispatcher;
+class FrameStats;
 class Platform;
 class Renderer;
 class Scene;
@@ -50,7 +53,12 @@ public:
     // Window point (origin top left) <-> design point (origin bottom left).
     Vec2 convertToGL(const Vec2& windowPoint) const;
     Vec2 convertToUI(const Vec2& designPoint) const;
-    void setDisplayStats(bool show) { m_displayStats = show; }
+    // The frame-time readout in the lower-left corner (median and 99th percentile of the last
+    // second, draw calls and vertices of the last frame). Once it has been shown, the whole
+    // run's frame-time percentiles go to the log when the director is torn down.
+    void setDisplayStats(bool show);
+    bool isDisplayStats() const { return m_displayStats; }
+    const FrameStats& getFrameStats() const { return *m_frameStats; }
     void setClearColor(const Color4B& color) { m_clearColor = color; }
 
     // --- Frame loop ---
@@ -107,6 +115,8 @@ private:
     void setNextScene();
     void dispatchPlatformEvents();
     void drawScene();
+    void queueStatsReadout();
+    void logRunStats() const;
 
     Platform* m_platform = nullptr;
     std::unique_ptr<Scheduler> m_scheduler;
@@ -124,6 +134,11 @@ private:
     bool m_animating = true;
     bool m_ending = false;
     bool m_displayStats = false;
+    bool m_statsShown = false;            // the readout was on at some time: log the run at exit
+    std::unique_ptr<FrameStats> m_frameStats;
+    double m_lastFrameStart = -1.0;       // steady-clock seconds; negative before the first frame
+    double m_readoutUpdated = 0.0;        // game time when the readout's text was last made
+    std::vector<std::string> m_readout;   // its lines
     Color4B m_clearColor{0, 0, 0, 255};
     uint64_t m_totalFrames = 0;
     double m_totalTime = 0.0;

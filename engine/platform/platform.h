@@ -13,7 +13,8 @@ class RenderDevice;
 // Positions are window points, origin top left. The mouse is finger 0; touch-screen fingers
 // get small ids from 1 up, each kept while the finger is down.
 struct PlatformEvent {
-    enum class Type { Quit, FingerDown, FingerMove, FingerUp, FingerCancel, Hidden, Shown };
+    // ToggleStats: the debug key (F3) that shows or hides the frame-time readout.
+    enum class Type { Quit, FingerDown, FingerMove, FingerUp, FingerCancel, Hidden, Shown, ToggleStats };
     Type type = Type::Quit;
     int finger = 0;
     float x = 0.f;

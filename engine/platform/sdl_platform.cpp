@@ -171,6 +171,10 @@ void SdlPlatform::translate(const SDL_Event& event, std::vector<PlatformEvent>& 
                     break;
             }
             break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_F3 && !event.key.repeat)
+                out.push_back({Type::ToggleStats, 0, 0.f, 0.f});
+            break;
         case SDL_APP_WILLENTERBACKGROUND:
             setHidden(true, out);
             break;

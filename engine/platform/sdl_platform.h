@@ -4,6 +4,7 @@
 // get small ids from 1 up, each kept while its finger is down (SDL's own mouse events made from
 // touches are ignored, so a touch is never seen twice). Minimised, hidden or sent to the
 // background -> Hidden (fingers still down are cancelled); restored, shown or back -> Shown.
+// F3 -> ToggleStats.
 #pragma once
 
 #include <cstdint>

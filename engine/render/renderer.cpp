@@ -53,6 +53,8 @@ struct Renderer::Impl {
     size_t lastCommands = 0;
     size_t deviceCalls = 0;
     size_t lastDeviceCalls = 0;
+    size_t deviceVertices = 0;
+    size_t lastDeviceVertices = 0;
 
     void push(float z, Kind kind, const Texture2D* texture, BlendMode blend,
               std::span<const Vertex> v) {
@@ -151,6 +153,7 @@ struct Renderer::Impl {
             device->drawGeometry(batchTexture, out.data(), static_cast<int>(outCount),
                                  indices.data(), static_cast<int>(indexCount), batchBlend);
             ++deviceCalls;
+            deviceVertices += outCount;
         }
         outCount = 0;
         indexCount = 0;
@@ -213,6 +216,7 @@ void Renderer::render(RenderDevice& device, const AffineTransform& designToDevic
     m.device = &device;
     m.toDevice = designToDevice;
     m.deviceCalls = 0;
+    m.deviceVertices = 0;
     m.outCount = 0;
     m.indexCount = 0;
     device.clear(clearColor);
@@ -243,6 +247,7 @@ void Renderer::render(RenderDevice& device, const AffineTransform& designToDevic
     m.device = nullptr;
     m.lastCommands = m.commands.size();
     m.lastDeviceCalls = m.deviceCalls;
+    m.lastDeviceVertices = m.deviceVertices;
 }
 
 size_t Renderer::lastCommandCount() const {
@@ -250,6 +255,9 @@ size_t Renderer::lastCommandCount() const {
 }
 size_t Renderer::lastDeviceCalls() const {
     return m_impl->lastDeviceCalls;
+}
+size_t Renderer::lastVertexCount() const {
+    return m_impl->lastDeviceVertices;
 }
 
 }  // namespace eng

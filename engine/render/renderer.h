@@ -47,6 +47,7 @@ public:
     // Figures of the last render() for benchmarks and the debug overlay.
     size_t lastCommandCount() const;
     size_t lastDeviceCalls() const;
+    size_t lastVertexCount() const;  // vertices handed to the device
 
 private:
     struct Impl;

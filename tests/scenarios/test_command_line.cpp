@@ -15,6 +15,7 @@ TEST(CommandLine, DefaultsOpenTheMenuInA640x360Window) {
     auto r = CommandLine::parse({});
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_FALSE(r.options.headless);
+    EXPECT_FALSE(r.options.stats);
     EXPECT_EQ(r.options.windowWidth, 640);
     EXPECT_EQ(r.options.windowHeight, 360);
     EXPECT_EQ(r.options.start, StartMode::Menu);
@@ -26,7 +27,8 @@ TEST(CommandLine, ReadsEveryFlagInBothForms) {
     auto r =
         CommandLine::parse({"--headless", "--script", "a.txt", "--window=1280x720", "--fullscreen",
                             "--data-dir", "/tmp/d", "--resources=/tmp/r", "--start", "level:3",
-                            "--log-level=warn", "--time-service", "http://127.0.0.1:8080"});
+                            "--log-level=warn", "--time-service", "http://127.0.0.1:8080",
+                            "--stats"});
     ASSERT_TRUE(r.ok) << r.error;
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -34,6 +36,7 @@ TEST(CommandLine, ReadsEveryFlagInBothForms) {
     EXPECT_EQ(o.windowWidth, 1280);
     EXPECT_EQ(o.windowHeight, 720);
     EXPECT_TRUE(o.fullscreen);
+    EXPECT_TRUE(o.stats);
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.resourceDir, "/tmp/r");
     EXPECT_EQ(o.start, StartMode::Level);
@@ -68,6 +71,7 @@ TEST(CommandLine, RejectsBadValuesWithAMessageNamingTheFlag) {
         {{"--log-level", "loud"}, "--log-level"},
         {{"--data-dir="}, "--data-dir"},
         {{"--headless=yes"}, "--headless"},
+        {{"--stats=1"}, "--stats"},
         {{"--frobnicate"}, "--frobnicate"},
         {{"stray"}, "stray"},
         {{"--script", "s.txt"}, "--headless"},
@@ -83,7 +87,8 @@ TEST(CommandLine, UsageListsEveryFlagOnItsOwnLine) {
     std::string usage = CommandLine::usage();
     for (const char* flag :
          {"--help", "--headless", "--script FILE", "--window WxH", "--fullscreen", "--data-dir DIR",
-          "--resources DIR", "--start MODE", "--log-level LEVEL", "--time-service URL"}) {
+          "--resources DIR", "--start MODE", "--stats", "--log-level LEVEL",
+          "--time-service URL"}) {
         EXPECT_NE(usage.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
     }
 }

@@ -230,6 +230,21 @@ TEST_F(Scenario, ShotsInBetweenChangeNoDumpAndNoLaterShot) {
     EXPECT_FALSE(ReadFile(dir / "shots-7.png") == ReadFile(dir / "shots-119.png"));
 }
 
+TEST_F(Scenario, StatsShowTheReadoutAndLogTheRunsFrameTimesAtExit) {
+    auto shot = [&](const std::string& name, std::vector<std::string> args) {
+        args.insert(args.end(), {"--start", "classic", "--window", "320x180"});
+        return play("frames 30\nshot " + (dir / name).string() + "\n", args).err;
+    };
+    const std::string plain = shot("plain.png", {});
+    const std::string stats = shot("stats.png", {"--stats"});
+    EXPECT_EQ(plain.find("frame time over"), std::string::npos) << plain;
+    EXPECT_NE(stats.find("frame time over 29 frames: median "), std::string::npos) << stats;
+    EXPECT_NE(stats.find(" ms, p99 "), std::string::npos) << stats;
+    const std::string plainShot = ReadFile(dir / "plain.png");
+    ASSERT_FALSE(plainShot.empty());
+    EXPECT_FALSE(plainShot == ReadFile(dir / "stats.png")) << "the readout is in the picture";
+}
+
 TEST_F(Scenario, DumpAndTreeAppendToAFile) {
     fs::path out = dir / "out" / "state.jsonl";
     Result r = play("dump " + out.string() + "\nframes 1\ndump " + out.string() + "\ntree " +
