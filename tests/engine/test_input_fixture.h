@@ -62,8 +62,10 @@ struct TouchLog {
     }
     void add(const std::string& name, const char* phase, const std::vector<eng::Touch*>& touches) {
         std::string line = name + ":" + phase + ":";
-        for (size_t i = 0; i < touches.size(); ++i)
-            line += (i ? "," : "") + std::to_string(touches[i]->getId());
+        for (size_t i = 0; i < touches.size(); ++i) {
+            if (i > 0) line += ',';
+            line += std::to_string(touches[i]->getId());
+        }
         lines.push_back(line);
     }
     void clear() { lines.clear(); }

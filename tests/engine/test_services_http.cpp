@@ -308,13 +308,15 @@ TEST_F(HttpClientTest, ClientDroppedInsideTheCallbackServesTheNextRequest) {
 
 TEST_F(HttpClientTest, ManyRequestsAtOnceEachCompleteOnce) {
     std::vector<Outcome> outcomes(12);
+    // Appended, not "r" + string: GCC 12's -Wrestrict misreads that form at -O3.
+    auto tag = [](size_t i) { return std::string("r").append(std::to_string(i)); };
     for (size_t i = 0; i < outcomes.size(); ++i) {
-        send(url(i % 3 == 0 ? "/missing" : "/ok"), &outcomes[i], "r" + std::to_string(i));
+        send(url(i % 3 == 0 ? "/missing" : "/ok"), &outcomes[i], tag(i));
     }
     finish();
     for (size_t i = 0; i < outcomes.size(); ++i) {
         EXPECT_EQ(outcomes[i].calls, 1);
-        EXPECT_EQ(outcomes[i].tag, "r" + std::to_string(i));
+        EXPECT_EQ(outcomes[i].tag, tag(i));
         EXPECT_EQ(outcomes[i].succeed, i % 3 != 0);
     }
 }
