@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite_frame_cache.h"
 #include "engine/services/file_utils.h"
+#include "tests/support/temp_dir.h"
 
 // For failure messages (found by argument-dependent lookup).
 namespace eng {
@@ -48,10 +48,8 @@ class RenderTest : public ::testing::Test {
 protected:
     // Window size in pixels (= points headless) and design width (fixed-width policy).
     void open(int width, int height, float designWidth) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pelmora-render-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
+        ASSERT_FALSE(m_tmp.path().empty());
+        m_root = m_tmp.path();
         m_previousRoot = eng::FileUtils::getInstance()->getResourceRoot();
         eng::FileUtils::getInstance()->setResourceRoot(m_root);
         eng::WindowConfig config;
@@ -75,8 +73,6 @@ protected:
         eng::Director::destroyInstance();
         m_platform.close();
         eng::FileUtils::getInstance()->setResourceRoot(m_previousRoot);
-        std::error_code ignored;
-        if (!m_root.empty()) std::filesystem::remove_all(m_root, ignored);
     }
 
     // Writes a PNG under the resource root; colour(x, y) with y = 0 the top row.
@@ -121,7 +117,8 @@ protected:
     eng::HeadlessPlatform m_platform;
     eng::Scene* m_scene = nullptr;  // held by the director
     eng::Image m_shot;
-    std::string m_root;
+    test_support::TempDir m_tmp{"pelmora-render"};
+    std::string m_root;  // m_tmp's folder, the resource root
     std::string m_previousRoot;
 };
 

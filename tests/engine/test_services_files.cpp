@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/services/file_utils.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -34,9 +35,8 @@ std::string plist(const std::string& body) {
 class FileUtilsTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pelmora-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        ASSERT_FALSE(m_tmp.path().empty());
+        m_dir = m_tmp.path();
         m_root = m_dir / "resources";
         fs::create_directories(m_root);
         writeBytes(m_dir / "secret.txt", "outside the root");
@@ -45,11 +45,11 @@ protected:
     }
     void TearDown() override {
         files()->setResourceRoot(m_previousRoot);
-        fs::remove_all(m_dir);
     }
     static FileUtils* files() { return FileUtils::getInstance(); }
 
-    fs::path m_dir;
+    test_support::TempDir m_tmp{"pelmora-files"};
+    fs::path m_dir;  // m_tmp's folder
     fs::path m_root;
     std::string m_previousRoot;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/services/settings_store.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -39,12 +40,10 @@ void execSql(const fs::path& path, const char* sql) {
 class SettingsStoreTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pelmora-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        ASSERT_FALSE(m_tmp.path().empty());
+        m_dir = m_tmp.path();
         m_path = (m_dir / "save" / "settings.db").string();
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     // Files beside the store whose name says they were moved aside.
     std::vector<fs::path> asideFiles() const {
@@ -56,7 +55,8 @@ protected:
         return found;
     }
 
-    fs::path m_dir;
+    test_support::TempDir m_tmp{"pelmora-settings"};
+    fs::path m_dir;  // m_tmp's folder
     std::string m_path;
 };
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -30,6 +29,7 @@
 #include "play/CPlayer.h"
 #include "status/CPlayerLife.h"
 #include "status/CPlayerScore.h"
+#include "tests/support/temp_dir.h"
 #include "status/GetPlayTime.h"
 
 namespace game_test {
@@ -75,26 +75,6 @@ inline ::testing::AssertionResult Near(const eng::Rect& actual, const eng::Rect&
            << expected.origin.y << ", " << expected.size.width << " x " << expected.size.height
            << ")";
 }
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pelmora-game-XXXXXX").string();
-        m_path = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 // --- Director, scene and fingers ---
 
@@ -161,7 +141,7 @@ protected:
         m_game.emplace();
     }
 
-    TempDir m_resources;
+    test_support::TempDir m_resources{"pelmora-game"};
     eng::HeadlessPlatform m_platform;
     eng::Director* m_director = nullptr;
 

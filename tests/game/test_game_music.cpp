@@ -2,16 +2,15 @@
 // time), the effect table, stopping the bomb fuse, a refused start, the two switches and music.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "test_game_music_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -36,18 +35,16 @@ const char* const kPlayMusic = "GameMusic/MainSound.mp3";
 class GameMusicTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pelmora-music-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        ASSERT_FALSE(m_dir.path().empty());
         // The throw lasts exactly 30 frames; every other effect 15; the tunes 1 s.
         for (const EffectRow& row : kEffects)
-            sound_test::WriteWav(m_dir + "/" + row.file, row.id == 2 ? 0.5 : 0.25);
-        sound_test::WriteWav(m_dir + "/" + kMenuMusic, 1.0);
-        sound_test::WriteWav(m_dir + "/" + kPlayMusic, 1.0);
+            sound_test::WriteWav(m_dir.file(row.file), row.id == 2 ? 0.5 : 0.25);
+        sound_test::WriteWav(m_dir.file(kMenuMusic), 1.0);
+        sound_test::WriteWav(m_dir.file(kPlayMusic), 1.0);
         eng::AudioEngine::setPathResolver([this](const std::string& file) -> std::string {
             m_asked.push_back(file);
             if (m_refused.count(file)) return {};
-            return m_dir + "/" + file;
+            return m_dir.file(file);
         });
         m_mixer = sound_test::FreshMixer();
         m_music = sound_test::ResetSoundManager();
@@ -55,8 +52,6 @@ protected:
     }
     void TearDown() override {
         eng::AudioEngine::end();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
     }
 
     // How many times `file` was started (each start resolves its name once).
@@ -64,7 +59,7 @@ protected:
         return int(std::count(m_asked.begin(), m_asked.end(), file));
     }
 
-    std::string m_dir;
+    test_support::TempDir m_dir{"pelmora-music"};
     std::vector<std::string> m_asked;  // names the audio engine resolved, in order
     std::set<std::string> m_refused;   // names that do not resolve: the start is refused
     eng::VirtualMixerBackend* m_mixer = nullptr;
@@ -149,7 +144,7 @@ TEST_F(GameMusicTest, ARefusedStartLeavesTheEffectFreeForTheNextCall) {
 }
 
 TEST_F(GameMusicTest, AnUnreadableSoundEndsAtOnceAndFreesItsEffect) {
-    std::ofstream(m_dir + "/" + kEffects[2].file, std::ios::trunc) << "not a sound";
+    std::ofstream(m_dir.file(kEffects[2].file), std::ios::trunc) << "not a sound";
     m_mixer = sound_test::FreshMixer();  // forget what the first use may have preloaded
     m_music->PlayEff(4);
     Advance(1);

@@ -2,20 +2,19 @@
 // the first: every sound is preloaded in order before anything plays, and nothing counts as
 // played or started yet.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "test_game_music_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 TEST(GameMusicFirstUse, PreloadsEveryEffectThenBothTunesAndStartsFromNothing) {
-    char pattern[] = "/tmp/pelmora-music-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const test_support::TempDir tmp("pelmora-music");
+    const std::string& dir = tmp.path();
+    ASSERT_FALSE(dir.empty());
     const std::vector<std::string> effects = {
         "GameMusic/Button.ogg",      "GameMusic/ThrowFruit.mp3",       "GameMusic/FruitBoom.mp3",
         "GameMusic/Bombsound.mp3",   "GameMusic/BombBoom.ogg",         "GameMusic/Hit_great.ogg",

@@ -78,7 +78,7 @@ bool encodeOgg(const Sound& sound, std::vector<unsigned char>& out, std::string&
     }
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, sound.channels, kSampleRate, 0.5f) != 0) {
+    if (vorbis_encode_init_vbr(&vi, sound.channels, sound.rate, 0.5f) != 0) {
         vorbis_info_clear(&vi);
         error = "vorbis encoder set-up failed";
         return false;
@@ -146,8 +146,8 @@ bool encodeMp3(const Sound& sound, std::vector<unsigned char>& out, std::string&
     }
     lame_global_flags* gf = lame.get();
     lame_set_num_channels(gf, sound.channels);
-    lame_set_in_samplerate(gf, kSampleRate);
-    lame_set_out_samplerate(gf, kSampleRate);
+    lame_set_in_samplerate(gf, sound.rate);
+    lame_set_out_samplerate(gf, sound.rate);
     lame_set_mode(gf, sound.channels == 1 ? MONO : JOINT_STEREO);
     lame_set_brate(gf, sound.channels == 1 ? 96 : 160);
     lame_set_quality(gf, 2);

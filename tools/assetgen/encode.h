@@ -1,5 +1,5 @@
 // Encoding synthesised sounds: Ogg Vorbis through libvorbisenc and MP3 through LAME, mono or
-// stereo at 44.1 kHz. Both are deterministic: the Ogg stream serial number is a constant and
+// stereo at the sound's rate. Both are deterministic: the Ogg stream serial number is a constant and
 // nothing carries a time stamp.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/assetgen/synth.h"
+#include "tools/assetgen/sound.h"
 
 namespace assetgen {
 

@@ -15,23 +15,13 @@
 #include <vector>
 
 #include "tools/assetgen/canvas.h"
+#include "tools/assetgen/sound.h"
 
 namespace assetgen {
 
 // --- Buffers ---
 
-constexpr int kSampleRate = 44100;
-
 using Mono = std::vector<float>;
-
-// A finished sound: interleaved samples, one or two channels. `loop` marks music that repeats
-// seamlessly (the encoder then keeps the exact length).
-struct Sound {
-    int channels = 1;
-    std::vector<float> samples;
-    bool loop = false;
-    size_t frames() const { return channels > 0 ? samples.size() / channels : 0; }
-};
 
 size_t toFrames(double seconds);
 Mono silence(double seconds);
