@@ -1,9 +1,14 @@
-// The blade's trail: the vertex list (counts, order, colours, half-widths 0/5/15), edges
-// across the swipe in every direction, no NaN from points on top of each other, the three debug
-// lines only when something is drawn, and the ribbon on screen above a layer at z 20.
+// The blade's trail, judged as a ribbon and not as today's vertex list: its vertex count for n
+// points, half-widths 0/5/15 measured across the swipe from the triangles it is made of, a
+// white centre line between an orange left edge and a yellow right edge, no NaN from points on
+// top of each other, the three debug lines only when something is drawn, and the ribbon on
+// screen above a layer at z 20. Any triangulation of the same ribbon passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,130 +22,148 @@
 namespace {
 
 using game_test::GameTest;
-using game_test::Near;
-
-constexpr eng::Color4B kW{255, 255, 255, 255};
-constexpr eng::Color4B kO{255, 200, 0, 255};
-constexpr eng::Color4B kY{255, 255, 0, 255};
 
 std::vector<eng::Vertex> Build(const std::vector<eng::Vec2>& points) {
     std::vector<eng::Vertex> out(CPlayer::kMaxTrailVertices);
     out.resize(size_t(CPlayer::BuildTrail(points.data(), int(points.size()), out.data())));
     return out;
 }
-eng::Vec2 At(const eng::Vertex& v) {
-    return {v.x, v.y};
-}
 
-// Where the list puts the edge points: L(n-2) and R(n-2) in the tip, L(j) and R(j) as the
-// last corners of the second left and first right triangles of segment j.
-struct Edges {
-    std::vector<eng::Vec2> L, R;
+// --- Reading the ribbon from its triangles ---
+
+struct Triangle {
+    std::array<eng::Vec2, 3> at;
+    std::array<eng::Color4B, 3> colour;
+    float area2() const { return (at[1] - at[0]).cross(at[2] - at[0]); }  // twice, signed
 };
-Edges EdgesOf(const std::vector<eng::Vertex>& v, int n) {
-    Edges e{std::vector<eng::Vec2>(size_t(n - 1)), std::vector<eng::Vec2>(size_t(n - 1))};
-    e.L[size_t(n - 2)] = At(v[2]);
-    e.R[size_t(n - 2)] = At(v[4]);
-    for (int j = n - 3; j >= 0; --j) {
-        const size_t base = 6 + 12 * size_t(n - 3 - j);
-        e.L[size_t(j)] = At(v[base + 5]);
-        e.R[size_t(j)] = At(v[base + 8]);
+
+std::vector<Triangle> Triangles(const std::vector<eng::Vertex>& v) {
+    std::vector<Triangle> out;
+    for (size_t i = 0; i + 2 < v.size(); i += 3) {
+        Triangle t;
+        for (size_t k = 0; k < 3; ++k) {
+            t.at[k] = {v[i + k].x, v[i + k].y};
+            t.colour[k] = v[i + k].color;
+        }
+        out.push_back(t);
     }
-    return e;
+    return out;
 }
 
-std::vector<eng::Vec2> Horizontal(int n) {
+// The stretch of the line at + s * dir (s in points, dir a unit vector) that the ribbon covers:
+// the lowest and highest s inside any triangle, or nothing.
+std::optional<std::pair<float, float>> CoverAlong(const std::vector<Triangle>& ribbon, eng::Vec2 at,
+                                                  eng::Vec2 dir) {
+    constexpr float kSlack = 1e-3f;
+    std::optional<std::pair<float, float>> cover;
+    for (const Triangle& t : ribbon) {
+        const float sign = t.area2() > 0 ? 1.f : -1.f;
+        if (std::fabs(t.area2()) < 1e-6f) continue;  // no surface
+        float lo = -1e4f, hi = 1e4f;
+        for (int e = 0; e < 3; ++e) {
+            const eng::Vec2 a = t.at[size_t(e)], edge = t.at[size_t((e + 1) % 3)] - a;
+            // Inside this edge's half-plane where c0 + s * c1 >= 0.
+            const float c0 = sign * edge.cross(at - a) / edge.length();
+            const float c1 = sign * edge.cross(dir) / edge.length();
+            if (std::fabs(c1) < 1e-9f) {
+                if (c0 < -kSlack) hi = lo - 1.f;
+            } else if (c1 > 0) {
+                lo = std::max(lo, (-kSlack - c0) / c1);
+            } else {
+                hi = std::min(hi, (-kSlack - c0) / c1);
+            }
+        }
+        if (lo > hi) continue;
+        cover = cover ? std::pair{std::min(cover->first, lo), std::max(cover->second, hi)}
+                      : std::pair{lo, hi};
+    }
+    return cover;
+}
+
+// How far the ribbon reaches to the left and to the right of `at`, square to `travel`.
+struct Reach {
+    float left = 0, right = 0;
+};
+std::optional<Reach> ReachAcross(const std::vector<Triangle>& ribbon, eng::Vec2 at,
+                                 eng::Vec2 travel) {
+    const eng::Vec2 leftward{-travel.y, travel.x};
+    const auto cover = CoverAlong(ribbon, at, leftward);
+    if (!cover) return std::nullopt;
+    return Reach{cover->second, -cover->first};
+}
+
+// The colour the ribbon shows at `p`, blended across the triangle that holds it.
+std::optional<std::array<float, 3>> ColourAt(const std::vector<Triangle>& ribbon, eng::Vec2 p) {
+    for (const Triangle& t : ribbon) {
+        const float area = t.area2();
+        if (std::fabs(area) < 1e-6f) continue;
+        const float w0 = (t.at[1] - p).cross(t.at[2] - p) / area;
+        const float w1 = (t.at[2] - p).cross(t.at[0] - p) / area;
+        const float w2 = 1.f - w0 - w1;
+        if (w0 < -1e-4f || w1 < -1e-4f || w2 < -1e-4f) continue;
+        auto mix = [&](auto channel) {
+            return w0 * float(channel(t.colour[0])) + w1 * float(channel(t.colour[1])) +
+                   w2 * float(channel(t.colour[2]));
+        };
+        return std::array<float, 3>{mix([](eng::Color4B c) { return c.r; }),
+                                    mix([](eng::Color4B c) { return c.g; }),
+                                    mix([](eng::Color4B c) { return c.b; })};
+    }
+    return std::nullopt;
+}
+
+// Two vertices w from `at` on opposite sides of it: the ribbon's edges there, whatever the
+// direction they were offset in.
+bool HasEdgesAt(const std::vector<eng::Vertex>& v, eng::Vec2 at, float w) {
+    for (const eng::Vertex& a : v)
+        for (const eng::Vertex& b : v) {
+            const eng::Vec2 pa{a.x, a.y}, pb{b.x, b.y};
+            if (std::fabs(pa.distance(at) - w) < 1e-3f && std::fabs(pb.distance(at) - w) < 1e-3f &&
+                std::fabs(pa.distance(pb) - 2.f * w) < 1e-3f)
+                return true;
+        }
+    return false;
+}
+
+std::vector<eng::Vec2> Line(int n, eng::Vec2 start, eng::Vec2 step) {
     std::vector<eng::Vec2> p;
-    for (int k = 0; k < n; ++k) p.push_back({100.f + 40.f * float(k), 300.f});
+    for (int k = 0; k < n; ++k) p.push_back(start + step * float(k));
     return p;
 }
 
-// --- Vertex list ---
+// --- Shape ---
 
-TEST(TrailGeometry, VertexCountsAndHalfWidthsFollowThePointCount) {
+TEST(TrailRibbon, VertexCountAndHalfWidthsFollowThePointCount) {
     struct Case {
         int n;
         int vertices;
-        std::vector<float> halfWidths;  // at P[0] .. P[n-2]; P[n-1] is the pointed tip
+        std::vector<float> halfWidths;  // at P[0] (oldest) .. P[n-1] (newest, the tip)
     } const cases[] = {
         {0, 0, {}},
         {1, 0, {}},
         {2, 0, {}},
-        {3, 18, {0.f, 5.f}},
-        {4, 30, {0.f, 5.f, 15.f}},
-        {5, 42, {0.f, 5.f, 15.f, 15.f}},
+        {3, 18, {0.f, 5.f, 0.f}},
+        {4, 30, {0.f, 5.f, 15.f, 0.f}},
+        {5, 42, {0.f, 5.f, 15.f, 15.f, 0.f}},
     };
+    const eng::Vec2 travel{1.f, 0.f};
     for (const Case& c : cases) {
-        const std::vector<eng::Vec2> p = Horizontal(c.n);
+        const std::vector<eng::Vec2> p = Line(c.n, {100.f, 300.f}, travel * 40.f);
         const std::vector<eng::Vertex> v = Build(p);
         ASSERT_EQ(int(v.size()), c.vertices) << c.n << " points";
-        if (c.vertices == 0) continue;
-        const Edges e = EdgesOf(v, c.n);
-        for (int k = 0; k + 1 < c.n; ++k) {
-            EXPECT_NEAR(e.L[size_t(k)].distance(p[size_t(k)]), c.halfWidths[size_t(k)], 1e-4f)
-                << c.n << " points, L(" << k << ")";
-            EXPECT_NEAR(e.R[size_t(k)].distance(p[size_t(k)]), c.halfWidths[size_t(k)], 1e-4f)
-                << c.n << " points, R(" << k << ")";
+        const std::vector<Triangle> ribbon = Triangles(v);
+        for (int k = 0; k < int(c.halfWidths.size()); ++k) {
+            const std::optional<Reach> reach = ReachAcross(ribbon, p[size_t(k)], travel);
+            ASSERT_TRUE(reach) << c.n << " points: nothing covers P[" << k << "]";
+            EXPECT_NEAR(reach->left, c.halfWidths[size_t(k)], 0.01f) << c.n << " points, P" << k;
+            EXPECT_NEAR(reach->right, c.halfWidths[size_t(k)], 0.01f) << c.n << " points, P" << k;
         }
-        EXPECT_TRUE(Near(At(v[0]), p.back())) << "the tip ends on the newest point";
     }
     // More points than the blade keeps are cut to five.
-    EXPECT_EQ(Build(Horizontal(7)).size(), 42u);
+    EXPECT_EQ(Build(Line(7, {100.f, 300.f}, {40.f, 0.f})).size(), 42u);
 }
 
-TEST(TrailGeometry, VerticesComeInTheTipThenSegmentOrderWithTheirColours) {
-    // A left-to-right swipe: the left edge (orange) lies above, the right (yellow) below.
-    const std::vector<eng::Vec2> P = Horizontal(4);
-    auto L = [&](int k, float w) { return P[size_t(k)] + eng::Vec2{0.f, w}; };
-    auto R = [&](int k, float w) { return P[size_t(k)] - eng::Vec2{0.f, w}; };
-    struct Expected {
-        eng::Vec2 at;
-        eng::Color4B colour;
-    };
-    const std::vector<Expected> expected = {
-        // tip: P3 P2 L2, P3 R2 P2
-        {P[3], kW},
-        {P[2], kW},
-        {L(2, 15), kO},
-        {P[3], kW},
-        {R(2, 15), kY},
-        {P[2], kW},
-        // segment 1
-        {P[1], kW},
-        {P[2], kW},
-        {L(2, 15), kO},
-        {L(2, 15), kW},
-        {P[1], kW},
-        {L(1, 5), kO},
-        {P[1], kW},
-        {P[2], kW},
-        {R(1, 5), kY},
-        {R(2, 15), kY},
-        {R(1, 5), kY},
-        {P[2], kW},
-        // segment 0: L(0) = R(0) = P0
-        {P[0], kW},
-        {P[1], kW},
-        {L(1, 5), kO},
-        {L(1, 5), kW},
-        {P[0], kW},
-        {P[0], kO},
-        {P[0], kW},
-        {P[1], kW},
-        {P[0], kY},
-        {R(1, 5), kY},
-        {P[0], kY},
-        {P[1], kW},
-    };
-    const std::vector<eng::Vertex> v = Build(P);
-    ASSERT_EQ(v.size(), expected.size());
-    for (size_t i = 0; i < v.size(); ++i) {
-        EXPECT_TRUE(Near(At(v[i]), expected[i].at)) << "vertex " << i;
-        EXPECT_EQ(v[i].color, expected[i].colour) << "vertex " << i;
-    }
-}
-
-TEST(TrailGeometry, EdgesLieAcrossTheSwipeInEveryDirection) {
+TEST(TrailRibbon, IsAsThickInEveryDirectionAndSquareToTheSwipe) {
     struct Case {
         const char* name;
         eng::Vec2 step;
@@ -148,42 +171,66 @@ TEST(TrailGeometry, EdgesLieAcrossTheSwipeInEveryDirection) {
         {"right", {40.f, 0.f}}, {"left", {-40.f, 0.f}},     {"up", {0.f, 40.f}},
         {"down", {0.f, -40.f}}, {"diagonal", {30.f, 30.f}}, {"steep", {-7.f, 45.f}},
     };
-    const float halfWidths[] = {0.f, 5.f, 15.f, 15.f};
+    const float halfWidths[] = {0.f, 5.f, 15.f, 15.f, 0.f};
     for (const Case& c : cases) {
-        std::vector<eng::Vec2> p;
-        for (int k = 0; k < 5; ++k) p.push_back(eng::Vec2{480.f, 320.f} + c.step * float(k));
-        const Edges e = EdgesOf(Build(p), 5);
+        const std::vector<eng::Vec2> p = Line(5, {480.f, 320.f}, c.step);
+        const std::vector<Triangle> ribbon = Triangles(Build(p));
         const eng::Vec2 travel = c.step.normalized();
-        for (int k = 1; k < 4; ++k) {
-            const eng::Vec2 left = e.L[size_t(k)] - p[size_t(k)];
-            const eng::Vec2 right = e.R[size_t(k)] - p[size_t(k)];
-            // Same thickness whatever the direction: 2w from edge to edge, square to the swipe.
-            EXPECT_NEAR(e.L[size_t(k)].distance(e.R[size_t(k)]), 2.f * halfWidths[k], 1e-3f)
-                << c.name << " k=" << k;
-            EXPECT_NEAR(left.dot(travel), 0.f, 1e-3f) << c.name << " k=" << k;
-            // L on the left of the direction of travel, R on the right.
-            EXPECT_GT(travel.cross(left), 0.f) << c.name << " k=" << k;
-            EXPECT_LT(travel.cross(right), 0.f) << c.name << " k=" << k;
+        for (int k = 0; k < 5; ++k) {
+            const std::optional<Reach> reach = ReachAcross(ribbon, p[size_t(k)], travel);
+            ASSERT_TRUE(reach) << c.name << " k=" << k;
+            EXPECT_NEAR(reach->left, halfWidths[k], 0.01f) << c.name << " k=" << k;
+            EXPECT_NEAR(reach->right, halfWidths[k], 0.01f) << c.name << " k=" << k;
         }
     }
 }
 
-TEST(TrailGeometry, PointsOnTopOfEachOtherNeverGiveNaN) {
+TEST(TrailRibbon, WhiteCentreOrangeLeftEdgeYellowRightEdge) {
+    struct Case {
+        const char* name;
+        eng::Vec2 step;
+    } const cases[] = {{"right", {40.f, 0.f}}, {"up", {0.f, 40.f}}, {"diagonal", {-30.f, 30.f}}};
+    for (const Case& c : cases) {
+        const std::vector<eng::Vec2> p = Line(5, {480.f, 320.f}, c.step);
+        const std::vector<Triangle> ribbon = Triangles(Build(p));
+        const eng::Vec2 travel = c.step.normalized(), leftward{-travel.y, travel.x};
+        // Between P[2] and P[3], where the ribbon is 15 wide on each side; the edges just inside it.
+        const eng::Vec2 mid = (p[2] + p[3]) * 0.5f;
+        const auto centre = ColourAt(ribbon, mid);
+        const auto left = ColourAt(ribbon, mid + leftward * 14.5f);
+        const auto right = ColourAt(ribbon, mid - leftward * 14.5f);
+        ASSERT_TRUE(centre && left && right) << c.name;
+        for (float channel : *centre) EXPECT_NEAR(channel, 255.f, 0.5f) << c.name << " centre";
+        // Orange: full red, less green, little blue; yellow: full red and green, little blue.
+        EXPECT_NEAR((*left)[0], 255.f, 0.5f) << c.name;
+        EXPECT_LT((*left)[1], 240.f) << c.name << " left edge";
+        EXPECT_LT((*left)[2], 160.f) << c.name << " left edge";
+        EXPECT_NEAR((*right)[0], 255.f, 0.5f) << c.name;
+        EXPECT_GT((*right)[1], 250.f) << c.name << " right edge";
+        EXPECT_LT((*right)[2], 60.f) << c.name << " right edge";
+        // Every corner of the ribbon is opaque.
+        for (const Triangle& t : ribbon)
+            for (const eng::Color4B& colour : t.colour) EXPECT_EQ(colour.a, 255) << c.name;
+    }
+}
+
+TEST(TrailRibbon, PointsOnTopOfEachOtherNeverGiveNaN) {
     const std::vector<std::vector<eng::Vec2>> lists = {
         {{100.f, 100.f}, {100.f, 100.f}, {100.f, 100.f}, {100.f, 100.f}, {100.f, 100.f}},
         {{100.f, 100.f}, {150.f, 100.f}, {100.f, 100.f}},                  // there and back
         {{100.f, 100.f}, {100.f, 100.f}, {100.f, 160.f}, {100.f, 160.f}},  // pairs
         {{0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}},                              // the origin
     };
+    const float halfWidths[] = {0.f, 5.f, 15.f, 15.f};
     for (size_t i = 0; i < lists.size(); ++i) {
-        const std::vector<eng::Vertex> v = Build(lists[i]);
-        const int n = int(lists[i].size());
-        ASSERT_EQ(int(v.size()), 6 + 12 * (n - 2));
+        const std::vector<eng::Vec2>& p = lists[i];
+        const std::vector<eng::Vertex> v = Build(p);
+        ASSERT_EQ(int(v.size()), 6 + 12 * (int(p.size()) - 2)) << "list " << i;
         for (const eng::Vertex& vertex : v)
             ASSERT_TRUE(std::isfinite(vertex.x) && std::isfinite(vertex.y)) << "list " << i;
         // The ribbon keeps its width even where it has no direction of its own.
-        const Edges e = EdgesOf(v, n);
-        EXPECT_NEAR(e.L[1].distance(e.R[1]), 10.f, 1e-3f) << "list " << i;
+        for (size_t k = 1; k + 1 < p.size(); ++k)
+            EXPECT_TRUE(HasEdgesAt(v, p[k], halfWidths[k])) << "list " << i << ", P" << k;
     }
 }
 
