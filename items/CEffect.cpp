@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/GlobalState.h"
+#include "app/PeriodicStep.h"
 #include "audio/CGameMusic.h"
 #include "engine/actions/action_instant.h"
 #include "engine/actions/action_interval.h"
@@ -173,12 +174,7 @@ void CEffect::update(float dt) {
         removeFromParentAndCleanup(true);
         return;
     }
-    m_fStepTime += dt;
-    if (m_fStepTime >= kStepTime) {
-        PartSpeed();
-        // Set back to 0, not reduced: a long frame still makes a single step.
-        m_fStepTime = 0.f;
-    }
+    if (PeriodicStep(m_fStepTime, dt, kStepTime)) PartSpeed();
 }
 
 void CEffect::PartSpeed() {

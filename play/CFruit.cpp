@@ -6,11 +6,13 @@
 #include <cstdio>
 
 #include "app/GlobalState.h"
+#include "app/PeriodicStep.h"
 #include "audio/CGameMusic.h"
 #include "engine/actions/action_instant.h"
 #include "engine/actions/action_interval.h"
 #include "engine/base/rand48.h"
 #include "engine/core/director.h"
+#include "play/ObjectKind.h"
 
 namespace {
 constexpr float kPi = 3.14159265f;
@@ -43,7 +45,7 @@ void CFruit::initialize() {
 }
 
 void CFruit::CreateFruit(const eng::Vec2& pos, int kind) {
-    CGameMusic::getInstance()->PlayEff(kind > 8 ? kSoundBombFuse : kSoundThrowFruit);
+    CGameMusic::getInstance()->PlayEff(isBomb(kind) ? kSoundBombFuse : kSoundThrowFruit);
     m_iType = kind;
 
     char file[32];
@@ -73,22 +75,8 @@ void CFruit::update(float dt) {
     // new step starts.
     if (g_nPause) return;
 
-    // The tick goes back to 0 rather than being reduced by the interval: at most one step per
-    // frame, whatever the interval. At 60 frames a second any interval above 1/60 s and up to
-    // 2/60 s thus gives one step every second frame, and an interval of 0 or less one per frame.
-    m_fMoveTick += dt;
-    if (m_fMoveTick >= m_fMoveTime) {
-        FruitMove();
-        m_fMoveTick = 0.f;
-    }
-
-    if (m_bBounch) {
-        m_fBounceTick += dt;
-        if (m_fBounceTick >= kBounceStepTime) {
-            BounceMove();
-            m_fBounceTick = 0.f;
-        }
-    }
+    if (PeriodicStep(m_fMoveTick, dt, m_fMoveTime)) FruitMove();
+    if (m_bBounch && PeriodicStep(m_fBounceTick, dt, kBounceStepTime)) BounceMove();
 }
 
 void CFruit::FruitMove() {

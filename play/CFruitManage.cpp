@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/GlobalState.h"
+#include "app/PeriodicStep.h"
 #include "audio/CGameMusic.h"
 #include "engine/base/log.h"
 #include "engine/base/rand48.h"
@@ -12,6 +13,8 @@
 #include "items/CEffectMgr.h"
 #include "levels/CLevelTask.h"
 #include "play/CFruit.h"
+#include "play/ComboReward.h"
+#include "play/ObjectKind.h"
 #include "play/CPlayer.h"
 #include "status/CPlayerLife.h"
 #include "status/CPlayerScore.h"
@@ -22,13 +25,6 @@ const char* const kHitTimeKey = "HitTime";
 constexpr float kWavePause = 0.5f;    // seconds between a cleared field and the next wave
 constexpr float kThrowPeriod = 0.1f;  // seconds between two objects of a wave
 constexpr float kMorePeriod = 3.f;    // seconds between two extra-fruit bursts
-
-constexpr int kClassicBomb = 9;
-constexpr int kLevelBomb = 10;
-
-bool IsBomb(int kind) {
-    return kind > 8;
-}
 
 // The centre of the visible size (without the visible origin), where banners and blasts go.
 eng::Vec2 ScreenCentre() {
@@ -109,35 +105,18 @@ void CFruitManage::changeFruitSpeed(float t) {
 
 // --- Throwing ---
 
-// Every tick goes back to 0 when it fires rather than being reduced by its period, so each
-// event fires at most once per frame.
 void CFruitManage::update(float dt) {
     // A layer whose game was replaced (a replay while its scene fades out) stands still: the
     // blade, score and lives that getInstance() answers now are the next game's.
     if (g_nPause || peek() != this) return;
 
-    if (m_bWaveWait) {
-        m_fWaveTick += dt;
-        if (m_fWaveTick >= kWavePause) {
-            addFruitSpeed();
-            m_bWaveWait = false;
-            m_fWaveTick = 0.f;
-        }
+    if (m_bWaveWait && PeriodicStep(m_fWaveTick, dt, kWavePause)) {
+        addFruitSpeed();
+        m_bWaveWait = false;
     }
-    if (!m_bWaveWait && !m_bWaveDone && !m_bStopThrow) {
-        m_fThrowTick += dt;
-        if (m_fThrowTick >= kThrowPeriod) {
-            addFruit();
-            m_fThrowTick = 0.f;
-        }
-    }
-    if (m_bMoreFruit) {
-        m_fMoreTick += dt;
-        if (m_fMoreTick >= kMorePeriod) {
-            ItemToAddFruit();
-            m_fMoreTick = 0.f;
-        }
-    }
+    const bool throwing = !m_bWaveWait && !m_bWaveDone && !m_bStopThrow;
+    if (throwing && PeriodicStep(m_fThrowTick, dt, kThrowPeriod)) addFruit();
+    if (m_bMoreFruit && PeriodicStep(m_fMoreTick, dt, kMorePeriod)) ItemToAddFruit();
     if (m_pFruitArr.empty() && m_bWaveDone) {
         m_bWaveWait = true;
         m_bWaveDone = false;
@@ -171,8 +150,9 @@ int CFruitManage::AddfruitType() {
     m_iWaveThrown += 1;
     m_iSinceBomb += 1;
 
-    const int a = int(eng::lrand48Game() % 9) + 1;
-    if (a <= 8) return a;
+    // 1 to 9: a fruit, or a nine that makes a bomb.
+    const int a = int(eng::lrand48Game() % kClassicBomb) + 1;
+    if (!isBomb(a)) return a;
     if (IsClassic()) return kClassicBomb;
 
     if (m_iWaveBombs <= 2 && m_iBombsLeft > 0) {
@@ -187,7 +167,7 @@ int CFruitManage::AddfruitType() {
         m_iSinceBomb = 0;
         return kLevelBomb;
     }
-    return int(eng::lrand48Game() % 8) + 1;
+    return int(eng::lrand48Game() % kLastFruit) + 1;
 }
 
 eng::Vec2 CFruitManage::FruitPos() {
@@ -200,7 +180,7 @@ eng::Vec2 CFruitManage::FruitPos() {
 void CFruitManage::ItemToAddFruit() {
     const int n = int(eng::lrand48Game() % 6) + 1;
     for (int i = 0; i < n; ++i) {
-        const int kind = int(eng::lrand48Game() % 8) + 1;
+        const int kind = int(eng::lrand48Game() % kLastFruit) + 1;
         const eng::Vec2 pos = FruitPos();
         PutFruit(pos, kind);
     }
@@ -245,7 +225,7 @@ void CFruitManage::CheckHit() {
         // The axis-aligned box around the sprite as scaled and rotated now, in the coordinates
         // of the CFruit layer, which stays at the origin of the play scene.
         if (moving && sprite->getBoundingBox().containsPoint(finger)) {
-            if (IsBomb(kind)) {
+            if (isBomb(kind)) {
                 if (m_bBombBounce) {
                     if (!fruit->getBounch())
                         fruit->BounceBomb(getRotating(finger, sprite->getPosition()));
@@ -275,7 +255,7 @@ void CFruitManage::CheckHit() {
 
         // Only a falling object is dropped: at the start of its throw it is below the edge too.
         if (fruit->getSpeedY() < 0.f && sprite->getPositionY() < 0.f) {
-            if (classic && !IsBomb(kind)) {
+            if (classic && !isBomb(kind)) {
                 if (CPlayerLife* life = CPlayerLife::getInstance()) life->reduceHp();
                 sprite->setVisible(false);
             } else {
@@ -321,17 +301,14 @@ void CFruitManage::HitTime(float dt) {
 }
 
 void CFruitManage::addEffect() {
-    const int n = m_iHitCount;
+    const ComboReward reward = comboReward(m_iHitCount);
     // A combo that closes after its game was replaced (a replay inside the window) pays nothing:
     // the score and effects that getInstance() answers now are the next game's.
-    if (n < 3 || peek() != this) return;
-    const int tier = n >= 7 ? 3 : n >= 5 ? 2 : 1;
-    static constexpr int kSound[] = {kSoundComboGreat, kSoundComboPerfect, kSoundComboUnbelievable};
-    static constexpr int kBonus[] = {5, 10, 20};
-    CGameMusic::getInstance()->PlayEff(kSound[tier - 1]);
+    if (reward.tier == 0 || peek() != this) return;
+    CGameMusic::getInstance()->PlayEff(reward.sound);
     if (CEffectMgr* effects = CEffectMgr::getInstance())
-        effects->addEffect(kEffectBanner, tier, ScreenCentre());
-    if (CPlayerScore* score = CPlayerScore::getInstance()) score->increaseScore(kBonus[tier - 1]);
+        effects->addEffect(kEffectBanner, reward.tier, ScreenCentre());
+    if (CPlayerScore* score = CPlayerScore::getInstance()) score->increaseScore(reward.bonus);
 }
 
 float CFruitManage::getRotating(const eng::Vec2& a, const eng::Vec2& b) {

@@ -14,9 +14,6 @@
 
 namespace {
 
-// A move shorter than this (squared, in whole points) is a wiggle, not a swipe.
-constexpr int kMoveThresholdSq = 24;
-
 constexpr eng::Color4B kWhite{255, 255, 255, 255};
 constexpr eng::Color4B kOrange{255, 200, 0, 255};
 constexpr eng::Color4B kYellow{255, 255, 0, 255};
@@ -95,7 +92,7 @@ void CPlayer::onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event
     const eng::Vec2& last = m_tPoint[static_cast<size_t>(m_iPointNum > 0 ? m_iPointNum - 1 : 0)];
     const float distanceSq = m_tCurPos.distanceSquared(last);
     const int d = distanceSq < float(INT_MAX) ? static_cast<int>(distanceSq) : INT_MAX;
-    if (d <= kMoveThresholdSq) return;
+    if (d <= CPlayer::kMoveThresholdSq) return;
 
     if (m_iPointNum >= kMaxPoints) {
         DropOldest();

@@ -24,6 +24,8 @@ class Touch;
 class CPlayer : public eng::LayerColor, public PlayComponent<CPlayer> {
 public:
     static constexpr int kMaxPoints = 5;
+    // A move no longer than this (squared, in whole points) is a wiggle, not a swipe.
+    static constexpr int kMoveThresholdSq = 24;
     // 6 vertices for the tip plus 12 per further segment.
     static constexpr int kMaxTrailVertices = 6 + 12 * (kMaxPoints - 2);
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "play/ComboReward.h"
+#include "play/ObjectKind.h"
 #include "test_fruit_fixture.h"
 
 namespace {
@@ -149,6 +151,29 @@ TEST_F(HitTest, ComboWindowOfTwoTenthsPaysByTheNumberOfFruitCut) {
     }
 }
 
+TEST(ComboRewardTable, PaysByTheNumberOfFruitCut) {
+    struct Row {
+        int tier, bonus, sound;
+    };
+    const Row expected[] = {{0, 0, 0},
+                            {0, 0, 0},
+                            {0, 0, 0},
+                            {1, 5, kSoundComboGreat},
+                            {1, 5, kSoundComboGreat},
+                            {2, 10, kSoundComboPerfect},
+                            {2, 10, kSoundComboPerfect},
+                            {3, 20, kSoundComboUnbelievable},
+                            {3, 20, kSoundComboUnbelievable},
+                            {3, 20, kSoundComboUnbelievable}};
+    for (int hits = 0; hits < 10; ++hits) {
+        const ComboReward r = comboReward(hits);
+        const Row& e = expected[hits];
+        EXPECT_EQ(r.tier, e.tier) << hits;
+        EXPECT_EQ(r.bonus, e.bonus) << hits;
+        EXPECT_EQ(r.sound, e.sound) << hits;
+    }
+}
+
 TEST_F(HitTest, LiftedFingerClosesTheWindowAtOnceAndTheNextCutOpensANewOne) {
     startField(-1);
     std::vector<CFruit*> fruit;
@@ -283,13 +308,13 @@ TEST_F(HitTest, OnlyAFallingObjectBelowTheEdgeIsDroppedAndOnlyAClassicFruitIsAMi
         falling->ControlSch(-1.f);  // a step every frame
         while (falling->getSpeedY() >= 0.f) frame();
         falling->getFruit()->setPositionY(-1.f);
-        if (c.kind > 8) {
+        if (isBomb(c.kind)) {
             EXPECT_TRUE(sounding(3));
         }
         frame();
         EXPECT_FALSE(visible(falling));
         EXPECT_EQ(CPlayerLife::getInstance()->getCurHp(), c.misses);
-        if (c.kind > 8) {
+        if (isBomb(c.kind)) {
             EXPECT_FALSE(sounding(3)) << "the fuse stops";
         }
     }

@@ -72,7 +72,8 @@ TEST_F(PlayOwnerTest, NothingIsMadeWhileAGameForgetsItsComponents) {
     PlayOwner game;
     ASSERT_NE(CPlayerScore::getInstance(), nullptr);
     ASSERT_NE(LateCaller::getInstance(), nullptr);
-    eng::AutoreleasePool::getInstance().clear();  // now held by its slot alone: freed when forgotten
+    eng::AutoreleasePool::getInstance()
+        .clear();  // now held by its slot alone: freed when forgotten
     LateCaller::s_bGotScore = true;
     game.forgetAll();
     EXPECT_FALSE(LateCaller::s_bGotScore);

@@ -13,6 +13,7 @@
 
 #include "main/auto_player.h"
 #include "main/script_runner.h"
+#include "play/ObjectKind.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ struct Field {
         e.throwFrame = atFrame;
         entries.push_back(e);
     }
-    static Vec2 size(const Entry& e) { return e.kind > 8 ? kBombSize : kFruitSize; }
+    static Vec2 size(const Entry& e) { return isBomb(e.kind) ? kBombSize : kFruitSize; }
     Rect box(const Entry& e) const {
         const Vec2 s = size(e);
         return {e.object.pos.x - s.x / 2, e.object.pos.y - s.y / 2, s.x, s.y};
@@ -125,7 +126,7 @@ struct Field {
         if (!moving || !point) return;
         for (Entry& e : entries) {
             if (!flying(e) || !box(e).containsPoint(*point)) continue;
-            if (e.kind > 8)
+            if (isBomb(e.kind))
                 touchedBomb = true;
             else
                 e.cutFrame = int(frame);
@@ -215,11 +216,6 @@ TEST(AutoplayGeometry, SegmentsAgainstABox) {
             << c.a.x << "," << c.a.y << " - " << c.b.x << "," << c.b.y;
 }
 
-TEST(AutoplayGeometry, ComboBonusByCount) {
-    const int expected[] = {0, 0, 0, 5, 5, 10, 10, 20, 20, 20};
-    for (int n = 0; n < 10; ++n) EXPECT_EQ(comboBonus(n), expected[n]) << n;
-}
-
 TEST(AutoplayGeometry, BoxesAreSafeForEveryRotationAndGrowWithTheHorizon) {
     const Thing fruit = still({500.f, 300.f});
     const Rect cut = cutBox(fruit, 1.f);
@@ -303,6 +299,20 @@ TEST(AutoplayGeometry, NoCutCountsWhileCutObjectsAreStillLeaving) {
     const std::vector<Thing> things = {still({300.f, 420.f})};
     EXPECT_TRUE(planSwipe(things, kVisible, 1, 5).empty());
     EXPECT_FALSE(planSwipe(things, kVisible, 4, 5).empty());
+}
+
+TEST(AutoplayGeometry, TheFingerNeverGoesDownOnAButton) {
+    const std::vector<Thing> things = {still({200.f, 160.f})};
+    const Plan free = planSwipe(things, kVisible, 1);
+    ASSERT_FALSE(free.empty());
+    // A button right where the finger would go down, as the pause button sits in the game.
+    const Vec2 down = free.points[0];
+    const std::vector<Rect> buttons = {{down.x - 32.f, down.y - 32.f, 64.f, 64.f}};
+    const Plan plan = planSwipe(things, kVisible, 1, 0, buttons);
+    expectWellFormed(plan, things);
+    EXPECT_EQ(plan.cuts, 1);
+    EXPECT_FALSE(buttons[0].containsPoint(plan.points[0]))
+        << plan.points[0].x << "," << plan.points[0].y;
 }
 
 // --- The player ---

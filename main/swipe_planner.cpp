@@ -1,0 +1,404 @@
+#include "main/swipe_planner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "play/ComboReward.h"
+
+namespace pelmora::autoplay {
+
+namespace {
+
+constexpr float kCloseEnough = 1e-3f;
+constexpr double kFrameCost = 0.01;  // per frame of swipe
+// A fruit cut near the top of its arc is worth more than one cut on its way up: it is slow, so
+// the cut is sure, and the rest of its wave has had time to rise beside it for a combo.
+constexpr double kRiseValue = 0.4;  // of a cut, lost by cutting a fruit at full rise speed
+constexpr float kFullRise = 4.f;    // points per frame upwards that count as full speed
+// A finger that goes down on a button presses it (and the menu keeps the touch from the blade):
+// the finger keeps this far beyond each button's box.
+constexpr float kButtonMargin = 25.f;
+constexpr float kDetourClear = 30.f;  // points a way round a bomb keeps beyond its box
+constexpr int kFollowFrames = 2;      // frames the stroke goes on after its last cut
+constexpr float kFollowStep = 30.f;   // points per frame then
+
+eng::Rect boxAround(eng::Vec2 centre, float halfW, float halfH) {
+    return {centre.x - halfW, centre.y - halfH, 2.f * halfW, 2.f * halfH};
+}
+
+eng::Rect unite(const eng::Rect& a, const eng::Rect& b) {
+    const float x0 = std::min(a.getMinX(), b.getMinX()), y0 = std::min(a.getMinY(), b.getMinY());
+    const float x1 = std::max(a.getMaxX(), b.getMaxX()), y1 = std::max(a.getMaxY(), b.getMaxY());
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+eng::Vec2 clampInto(eng::Vec2 p, const eng::Rect& r) {
+    return {std::clamp(p.x, r.getMinX(), r.getMaxX()), std::clamp(p.y, r.getMinY(), r.getMaxY())};
+}
+
+bool onAButton(eng::Vec2 p, std::span<const eng::Rect> buttons) {
+    for (const eng::Rect& button : buttons)
+        if (p.x > button.getMinX() - kButtonMargin && p.x < button.getMaxX() + kButtonMargin &&
+            p.y > button.getMinY() - kButtonMargin && p.y < button.getMaxY() + kButtonMargin)
+            return true;
+    return false;
+}
+
+// Which fruit the points cut and when, and what the swipe is worth.
+void scorePlan(Plan& plan, std::span<const Thing> things, int blockedUntil) {
+    plan.cutFrame.assign(things.size(), -1);
+    plan.cuts = 0;
+    plan.bonus = 0;
+    plan.value = 0.;
+    int nextFree = blockedUntil;
+    int windowStart = -1, windowCuts = 0;
+    for (size_t k = 1; k < plan.points.size(); ++k) {
+        const int t = plan.start + int(k);
+        if (t < nextFree) continue;
+        int cutsNow = 0;
+        for (size_t i = 0; i < things.size(); ++i) {
+            const Thing& thing = things[i];
+            if (thing.bomb || !thing.known || plan.cutFrame[i] >= 0) continue;
+            if (!cutBox(thing, float(t)).containsPoint(plan.points[k])) continue;
+            plan.cutFrame[i] = t;
+            ++cutsNow;
+            const float rise = thing.motion.v.y + thing.motion.a.y * float(t);
+            plan.value += 1. - kRiseValue * std::min(1.f, std::max(rise, 0.f) / kFullRise);
+        }
+        if (cutsNow == 0) continue;
+        // The game takes one cut object out of its list per frame and scans nothing behind it
+        // meanwhile: cuts after this one count only once those have gone.
+        nextFree = t + cutsNow + 1;
+        if (windowStart < 0 || t > windowStart + kComboFrames - 1) {
+            plan.bonus += comboReward(windowCuts).bonus;
+            windowStart = t;
+            windowCuts = 0;
+        }
+        windowCuts += cutsNow;
+        plan.cuts += cutsNow;
+    }
+    plan.bonus += comboReward(windowCuts).bonus;
+    plan.value += plan.bonus - kFrameCost * double(plan.points.size());
+}
+
+// How far p lies outside the box (negative inside: minus the way to the nearest edge).
+float clearance(eng::Vec2 p, const eng::Rect& box) {
+    const float dx = std::max({box.getMinX() - p.x, 0.f, p.x - box.getMaxX()});
+    const float dy = std::max({box.getMinY() - p.y, 0.f, p.y - box.getMaxY()});
+    if (dx > 0.f || dy > 0.f) return std::hypot(dx, dy);
+    return -std::min(
+        {p.x - box.getMinX(), box.getMaxX() - p.x, p.y - box.getMinY(), box.getMaxY() - p.y});
+}
+
+// Builds a swipe leg by leg. Every stretch between two frames' points is checked against the
+// bombs as it is laid, so a fruit that cannot be reached safely is simply left out.
+class PathBuilder {
+public:
+    static constexpr int kClear = -1;
+    static constexpr int kOffScreen = -2;
+
+    PathBuilder(std::span<const Thing> things, const eng::Rect& visible,
+                std::span<const eng::Rect> buttons, int start)
+        : m_things(things), m_buttons(buttons), m_reach(reachArea(visible)) {
+        m_plan.start = start;
+    }
+
+    // Puts the finger down so that its first move cuts `fruit`; false when there is no safe way.
+    bool begin(size_t fruit, eng::Vec2 towards) {
+        const int t = m_plan.start + 1;
+        eng::Vec2 cut;
+        if (!cutPoint(fruit, t, &cut)) return false;
+        eng::Vec2 natural = towards - cut;
+        natural = natural.length() > 1.f ? natural.normalized()
+                                         : eng::Vec2{cut.x < m_reach.getMidX() ? 1.f : -1.f, 0.f};
+        // The natural lead-in comes from the side away from the next fruit; else any side clear.
+        for (float degrees : {0.f, 45.f, -45.f, 90.f, -90.f, 135.f, -135.f, 180.f}) {
+            const float r = degrees * 3.14159265f / 180.f;
+            const eng::Vec2 dir{natural.x * std::cos(r) - natural.y * std::sin(r),
+                                natural.x * std::sin(r) + natural.y * std::cos(r)};
+            const eng::Vec2 down = clampInto(cut - dir * kLeadIn, m_reach);
+            if ((down - cut).length() < kMinStep + 1.f || onAButton(down, m_buttons)) continue;
+            if (!pointClear(down, m_plan.start) || stretchConflict(down, cut, t) != kClear)
+                continue;
+            m_plan.points = {down, cut};
+            m_t = t;
+            m_at = cut;
+            return true;
+        }
+        return false;
+    }
+
+    // Goes on to cut `fruit` next, straight or around a bomb; false (path unchanged) when it
+    // cannot be reached in time or safely.
+    bool visit(size_t fruit) {
+        const Motion& m = m_things[fruit].motion;
+        int n = 1;
+        for (int pass = 0; pass < 3; ++pass)
+            n = std::max(1, int(std::ceil((m.at(float(m_t + n)) - m_at).length() / kMaxStep)));
+        // Cuts are spaced: the object cut the frame before must have left the game's list.
+        const int t = std::max(m_t + n, m_t + 2);
+        if (t - m_plan.start > kMaxSwipeFrames) return false;
+        eng::Vec2 cut;
+        if (!cutPoint(fruit, t, &cut)) return false;
+        const int bomb = legConflict(m_at, m_t, cut, t);
+        if (bomb == kClear) {
+            lay(cut, t);
+            return true;
+        }
+        if (bomb == kOffScreen) return false;
+        // Around the bomb in the way: along its side, or by one point off the leg's middle.
+        const eng::Rect box = bombBox(m_things[size_t(bomb)], 0.5f * float(m_t + t));
+        const eng::Vec2 centre{box.getMidX(), box.getMidY()};
+        const float half = 0.5f * box.size.width + kDetourClear;
+        const eng::Vec2 leg = cut - m_at;
+        const eng::Vec2 dir = leg.length() > 1.f ? leg.normalized() : eng::Vec2{1.f, 0.f};
+        for (float sign : {1.f, -1.f}) {
+            const eng::Vec2 side = dir.perpendicular() * sign;
+            const std::vector<eng::Vec2> routes[] = {
+                {centre + side * half - dir * half, centre + side * half + dir * half},
+                {m_at + leg * 0.5f + side * (half + kDetourClear)}};
+            for (const std::vector<eng::Vec2>& route : routes)
+                if (detour(fruit, route, t)) return true;
+        }
+        return false;
+    }
+
+    // Carries the stroke on past the last cut for a few frames, as a hand does, while that is
+    // safe: the blade draws its trail from three points on.
+    void followThrough() {
+        if (m_plan.points.size() < 2) return;
+        const eng::Vec2 last = m_plan.points.back() - m_plan.points[m_plan.points.size() - 2];
+        if (last.length() < 1.f) return;
+        const eng::Vec2 step = last.normalized() * kFollowStep;
+        for (int k = 0; k < kFollowFrames; ++k) {
+            const eng::Vec2 next = m_at + step;
+            if (m_t + 1 - m_plan.start > kMaxSwipeFrames) return;
+            if (stretchConflict(m_at, next, m_t + 1) != kClear) return;
+            lay(next, m_t + 1);
+        }
+    }
+
+    Plan take() { return std::move(m_plan); }
+
+private:
+    // The point of the fruit to aim at t frames ahead: its centre, or the part of its cut box
+    // furthest from the bombs when the centre is close to one; false when none is safe.
+    bool cutPoint(size_t fruit, int t, eng::Vec2* out) const {
+        const eng::Rect box = cutBox(m_things[fruit], float(t));
+        const eng::Vec2 centre{box.getMidX(), box.getMidY()};
+        if (!m_reach.containsPoint(centre)) return false;
+        float best = -1e30f;
+        const float half = box.size.width * 0.5f;
+        for (float scale : {0.f, 0.5f, 0.9f}) {
+            for (int k = 0; k < (scale == 0.f ? 1 : 8); ++k) {
+                const float r = float(k) * 3.14159265f / 4.f;
+                const eng::Vec2 p = centre + eng::Vec2{std::cos(r), std::sin(r)} * (half * scale);
+                if (!m_reach.containsPoint(p)) continue;
+                const float c = bombClearance(p, t);
+                // The centre is kept while it is comfortably clear: it forgives the most error.
+                if (scale == 0.f && c >= 30.f) {
+                    *out = p;
+                    return true;
+                }
+                if (c > best) {
+                    best = c;
+                    *out = p;
+                }
+            }
+        }
+        return best > 0.f;
+    }
+
+    float bombClearance(eng::Vec2 p, int t) const {
+        float c = 1e30f;
+        for (const Thing& thing : m_things)
+            if (thing.bomb) c = std::min(c, clearance(p, bombBox(thing, float(t))));
+        return c;
+    }
+
+    bool pointClear(eng::Vec2 p, int t) const { return bombClearance(p, t) > 0.f; }
+
+    // What the stretch covered in the frame ending at t runs into: kClear, kOffScreen, or the
+    // index of the bomb.
+    int stretchConflict(eng::Vec2 a, eng::Vec2 b, int t) const {
+        if (!m_reach.containsPoint(a) || !m_reach.containsPoint(b)) return kOffScreen;
+        for (size_t i = 0; i < m_things.size(); ++i) {
+            const Thing& thing = m_things[i];
+            if (!thing.bomb) continue;
+            const eng::Rect box = unite(bombBox(thing, float(t - 1)), bombBox(thing, float(t)));
+            if (segmentTouchesBox(a, b, box)) return int(i);
+        }
+        return kClear;
+    }
+
+    // What the leg from `from` (at frame fromT) to `to` (at toT) runs into first, as
+    // stretchConflict tells it.
+    int legConflict(eng::Vec2 from, int fromT, eng::Vec2 to, int toT) const {
+        eng::Vec2 prev = from;
+        for (int k = 1; k <= toT - fromT; ++k) {
+            const eng::Vec2 p = from + (to - from) * (float(k) / float(toT - fromT));
+            const int conflict = stretchConflict(prev, p, fromT + k);
+            if (conflict != kClear) return conflict;
+            prev = p;
+        }
+        return kClear;
+    }
+
+    // Through the points of `route` to the fruit, at full speed; false (nothing laid) when a
+    // leg is unsafe or the fruit cannot be met in time.
+    bool detour(size_t fruit, const std::vector<eng::Vec2>& route, int directT) {
+        std::vector<std::pair<eng::Vec2, int>> legs;
+        eng::Vec2 at = m_at;
+        int t = m_t;
+        for (const eng::Vec2& point : route) {
+            const eng::Vec2 via = clampInto(point, m_reach);
+            const int viaT = t + std::max(1, int(std::ceil((via - at).length() / kMaxStep)));
+            if (legConflict(at, t, via, viaT) != kClear) return false;
+            legs.emplace_back(via, viaT);
+            at = via;
+            t = viaT;
+        }
+        const Motion& m = m_things[fruit].motion;
+        int n = 1;
+        for (int pass = 0; pass < 3; ++pass)
+            n = std::max(1, int(std::ceil((m.at(float(t + n)) - at).length() / kMaxStep)));
+        const int cutT = std::max(directT, t + n);
+        if (cutT - m_plan.start > kMaxSwipeFrames) return false;
+        eng::Vec2 cut;
+        if (!cutPoint(fruit, cutT, &cut) || legConflict(at, t, cut, cutT) != kClear) return false;
+        for (const auto& [via, viaT] : legs) lay(via, viaT);
+        lay(cut, cutT);
+        return true;
+    }
+
+    void lay(eng::Vec2 to, int toT) {
+        for (int k = 1; k <= toT - m_t; ++k)
+            m_plan.points.push_back(m_at + (to - m_at) * (float(k) / float(toT - m_t)));
+        m_t = toT;
+        m_at = to;
+    }
+
+    std::span<const Thing> m_things;
+    std::span<const eng::Rect> m_buttons;
+    eng::Rect m_reach;
+    Plan m_plan;
+    int m_t = 0;     // frame of the last point laid
+    eng::Vec2 m_at;  // the last point laid
+};
+
+// The swipe through the fruit of `order`, in that order, leaving out those it cannot reach in
+// time or safely. Empty when it can start on none of them.
+Plan buildPath(std::span<const Thing> things, const std::vector<size_t>& order,
+               const eng::Rect& visible, std::span<const eng::Rect> buttons, int start) {
+    PathBuilder builder(things, visible, buttons, start);
+    size_t first = 0;
+    for (; first < order.size(); ++first) {
+        const Motion& m = things[order[first]].motion;
+        const eng::Vec2 towards = first + 1 < order.size()
+                                      ? things[order[first + 1]].motion.at(float(start + 3))
+                                      : m.at(float(start + 1));
+        if (builder.begin(order[first], towards)) break;
+    }
+    if (first == order.size()) return Plan{};
+    for (size_t j = first + 1; j < order.size(); ++j) builder.visit(order[j]);
+    builder.followThrough();
+    return builder.take();
+}
+
+}  // namespace
+
+// --- Swipe geometry ---
+
+eng::Rect reachArea(const eng::Rect& visible) {
+    constexpr float side = 14.f, bottom = 30.f, top = 14.f;
+    return {visible.getMinX() + side, visible.getMinY() + bottom,
+            std::max(0.f, visible.size.width - 2.f * side),
+            std::max(0.f, visible.size.height - bottom - top)};
+}
+
+eng::Rect cutBox(const Thing& fruit, float t) {
+    const float half =
+        std::max(10.f, 0.5f * std::min(fruit.size.width, fruit.size.height) - (4.f + 0.25f * t));
+    return boxAround(fruit.motion.at(t), half, half);
+}
+
+eng::Rect bombBox(const Thing& bomb, float t) {
+    const float margin = 16.f + 0.4f * std::max(t, 0.f) + (bomb.known ? 0.f : 40.f);
+    const float half = 0.5f * std::hypot(bomb.size.width, bomb.size.height) + margin;
+    return boxAround(bomb.motion.at(t), half, half);
+}
+
+bool segmentTouchesBox(eng::Vec2 a, eng::Vec2 b, const eng::Rect& box) {
+    // Liang-Barsky: clip the segment's parameter range against the four edges.
+    float t0 = 0.f, t1 = 1.f;
+    const eng::Vec2 d = b - a;
+    const float p[4] = {-d.x, d.x, -d.y, d.y};
+    const float q[4] = {a.x - box.getMinX(), box.getMaxX() - a.x, a.y - box.getMinY(),
+                        box.getMaxY() - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (std::fabs(p[i]) < kCloseEnough) {
+            if (q[i] < 0.f) return false;
+            continue;
+        }
+        const float r = q[i] / p[i];
+        if (p[i] < 0.f)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+bool pathIsSafe(const Plan& plan, std::span<const Thing> things, const eng::Rect& visible,
+                size_t from, int shift) {
+    const eng::Rect reach = reachArea(visible);
+    for (size_t k = from; k < plan.points.size(); ++k) {
+        const eng::Vec2 p = plan.points[k];
+        const float t = float(plan.start + int(k) + shift);
+        if (!reach.containsPoint(p)) return false;
+        for (const Thing& bomb : things) {
+            if (!bomb.bomb) continue;
+            const bool clash =
+                k == 0 ? bombBox(bomb, t).containsPoint(p)
+                       : segmentTouchesBox(plan.points[k - 1], p,
+                                           unite(bombBox(bomb, t - 1.f), bombBox(bomb, t)));
+            if (clash) return false;
+        }
+    }
+    return true;
+}
+
+Plan planSwipe(std::span<const Thing> things, const eng::Rect& visible, int start, int blockedUntil,
+               std::span<const eng::Rect> buttons) {
+    Plan best;
+    if (start + 1 < blockedUntil) return best;
+    std::vector<size_t> fruit;
+    for (size_t i = 0; i < things.size(); ++i)
+        if (!things[i].bomb && things[i].known) fruit.push_back(i);
+    if (fruit.empty()) return best;
+
+    const float tRef = float(start + 4);
+    std::vector<size_t> leftToRight = fruit;
+    std::stable_sort(leftToRight.begin(), leftToRight.end(), [&](size_t a, size_t b) {
+        return things[a].motion.at(tRef).x < things[b].motion.at(tRef).x;
+    });
+    std::vector<size_t> rightToLeft(leftToRight.rbegin(), leftToRight.rend());
+
+    for (const std::vector<size_t>* order : {&leftToRight, &rightToLeft}) {
+        Plan plan = buildPath(things, *order, visible, buttons, start);
+        if (plan.empty()) continue;
+        scorePlan(plan, things, blockedUntil);
+        if (plan.cuts > 0 && (best.empty() || plan.value > best.value)) best = std::move(plan);
+    }
+    return best;
+}
+
+int lastInReach(const Thing& thing, const eng::Rect& visible) {
+    const eng::Rect reach = reachArea(visible);
+    for (int t = kLookAhead; t >= 1; --t)
+        if (reach.containsPoint(thing.motion.at(float(t)))) return t;
+    return 0;
+}
+
+}  // namespace pelmora::autoplay

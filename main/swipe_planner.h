@@ -1,0 +1,90 @@
+// The autoplayer's swipe planner: the best swipe through the fruit it can start at a given frame.
+//
+// A swipe is a path of one finger point per frame: down just before the first fruit, then
+// straight legs through the predicted centre of each fruit in turn (through its part furthest
+// from a bomb when one is close), at most kMaxStep points per frame and more than sqrt(24) points
+// per move so that the blade counts as moving; the stroke goes on for two frames after the last
+// cut (its trail shows), then the finger lifts, which pays the combo at once. Only the finger's
+// point at each frame is tested, so the path puts a point inside every fruit; and it keeps every
+// point and every stretch between two points clear of every bomb's largest box (any rotation)
+// with a margin that grows with how far ahead the prediction reaches, going round a bomb that
+// stands between two fruit, or leaving out a fruit it cannot reach safely. Every point stays
+// inside the visible area, and the finger never goes down on a button.
+//
+// The game removes one cut object per frame and tests nothing behind it in that frame, so cuts
+// are spaced: after a frame that cuts k fruit, the next cut comes k + 1 frames later at the
+// earliest. Combos are paid by the game's own table (comboReward) and window.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "engine/base/geometry.h"
+#include "main/motion_fit.h"
+#include "play/CFruitManage.h"
+#include "play/CPlayer.h"
+
+namespace pelmora::autoplay {
+
+inline constexpr float kFramesPerSecond = 60.f;  // headless frames: exactly 1/60 s each
+
+// --- Swipe geometry ---
+
+inline constexpr float kMaxStep = 70.f;  // points per frame a swipe moves at most
+inline constexpr float kMinStep = 6.f;   // a move this long surely counts as moving
+inline constexpr float kLeadIn = 40.f;   // the finger goes down this far before the first fruit
+static_assert(int(kMinStep * kMinStep) > CPlayer::kMoveThresholdSq,
+              "a swipe's moves must be long enough for the blade to count as moving");
+// Cuts within this many frames share a combo window: the game's window, less its last frame,
+// which a prediction a frame late would miss.
+inline constexpr int kComboFrames = int(CFruitManage::kComboWindow * kFramesPerSecond + 0.5f) - 1;
+inline constexpr int kMaxSwipeFrames = 30;  // longest swipe
+inline constexpr int kLookAhead = 150;      // frames ahead it reasons about
+
+// An object as the planner reasons about it.
+struct Thing {
+    Motion motion;
+    eng::Size size;  // picture, unrotated, design points
+    bool bomb = false;
+    bool known = false;  // its motion comes from two sightings or more
+};
+
+// Where the finger may go: the visible area less a small border.
+eng::Rect reachArea(const eng::Rect& visible);
+// The region of a fruit that the finger point surely cuts t frames ahead: the unrotated
+// picture's inner square (every rotation's box holds it), shrunk by the prediction's error.
+eng::Rect cutBox(const Thing& fruit, float t);
+// The region the finger must keep out of t frames ahead: the box around the bomb at any
+// rotation, grown by a safety margin that widens with t (and more for a bomb seen only once).
+eng::Rect bombBox(const Thing& bomb, float t);
+// True when the segment a-b passes through the box (edges included).
+bool segmentTouchesBox(eng::Vec2 a, eng::Vec2 b, const eng::Rect& box);
+
+// One swipe: the finger goes down at points[0] `start` frames from now, moves to points[k] at
+// start + k, and lifts at end().
+struct Plan {
+    int start = 1;
+    std::vector<eng::Vec2> points;
+    std::vector<int> cutFrame;  // per thing: the frame it is expected to be cut at, or -1
+    int cuts = 0;
+    int bonus = 0;      // combo score expected
+    double value = 0.;  // the cuts (a cut near the top of its arc worth most), the bonus, less a
+                        // little per frame of swipe
+    bool empty() const { return points.empty(); }
+    int end() const { return start + int(points.size()); }
+};
+
+// True when no finger point of `plan` from index `from` on (the down point included when from is
+// 0), nor the stretch the finger covers to reach it, strays out of reach or into a bomb box.
+// The plan's frames count from the time the motions refer to, plus `shift`.
+bool pathIsSafe(const Plan& plan, std::span<const Thing> things, const eng::Rect& visible,
+                size_t from = 0, int shift = 0);
+// The best safe swipe whose finger goes down `start` frames from now; empty when none cuts
+// anything. `blockedUntil`: no cut counts before this frame (cut objects waiting to leave).
+// `buttons`: the on-screen buttons (design points) that the finger must not go down on.
+Plan planSwipe(std::span<const Thing> things, const eng::Rect& visible, int start,
+               int blockedUntil = 0, std::span<const eng::Rect> buttons = {});
+// The last frame (1 to kLookAhead) at which the object is within reach, or 0 when never.
+int lastInReach(const Thing& thing, const eng::Rect& visible);
+
+}  // namespace pelmora::autoplay
