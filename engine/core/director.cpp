@@ -58,9 +58,17 @@ Director::Director()
       m_actionManager(std::make_unique<ActionManager>()),
       m_eventDispatcher(std::make_unique<EventDispatcher>()),
       m_renderer(std::make_unique<Renderer>()),
-      m_frameStats(std::make_unique<FrameStats>()) {}
+      m_frameStats(std::make_unique<FrameStats>()) {
+    // Textures are made for the device of the platform the running director draws on.
+    RenderDevice::setCurrentLookup([]() -> RenderDevice* {
+        Director* director = Director::peekInstance();
+        Platform* platform = director ? director->getPlatform() : nullptr;
+        return platform ? platform->getRenderDevice() : nullptr;
+    });
+}
 
 Director::~Director() {
+    RenderDevice::setCurrentLookup(nullptr);
     // Actions and timers hold nodes; those nodes must go while the dispatcher still exists.
     m_actionManager.reset();
     m_scheduler.reset();

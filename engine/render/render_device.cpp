@@ -9,6 +9,7 @@ namespace {
 std::mutex s_liveMutex;
 std::vector<RenderDevice*> s_live;  // a handful at most: the window's, or a test's offscreen one
 uint64_t s_nextSerial = 1;
+RenderDevice::CurrentLookup s_currentLookup = nullptr;
 }  // namespace
 
 RenderDevice::RenderDevice() {
@@ -28,6 +29,14 @@ RenderDevice* RenderDevice::findLive(uint64_t serial) {
     for (RenderDevice* device : s_live)
         if (device->m_serial == serial) return device;
     return nullptr;
+}
+
+RenderDevice* RenderDevice::current() {
+    return s_currentLookup ? s_currentLookup() : nullptr;
+}
+
+void RenderDevice::setCurrentLookup(CurrentLookup lookup) {
+    s_currentLookup = lookup;
 }
 
 }  // namespace eng

@@ -44,6 +44,14 @@ public:
     // The device with that serial while it exists, else null. Main thread.
     static RenderDevice* findLive(uint64_t serial);
 
+    // The device that textures are made for now, or null (nothing to draw on). The render side
+    // does not know where that is: the owner of the platform (the director) tells it once with
+    // setCurrentLookup, and each call asks again, since a platform's device comes and goes with
+    // its window. Main thread.
+    static RenderDevice* current();
+    using CurrentLookup = RenderDevice* (*)();
+    static void setCurrentLookup(CurrentLookup lookup);  // null: no device from now on
+
     virtual TextureId createTexture(const Image& image) = 0;
     // A texture that can be drawn into with setRenderTarget and then drawn like any other.
     virtual TextureId createRenderTarget(int width, int height) = 0;

@@ -1,14 +1,11 @@
 #include "engine/render/texture.h"
 
 #include "engine/base/log.h"
-#include "engine/core/director.h"
-#include "engine/platform/platform.h"
 
 namespace eng {
 
 RenderDevice* currentRenderDevice() {
-    Platform* platform = Director::getInstance()->getPlatform();
-    return platform ? platform->getRenderDevice() : nullptr;
+    return RenderDevice::current();
 }
 
 Texture2D* Texture2D::createWithImage(const Image& image, const std::string& path) {

@@ -44,7 +44,8 @@ private:
     std::string m_path;
 };
 
-// The director's render device, or null (no platform, or a platform without drawing).
+// RenderDevice::current(): the director's render device, or null (no director, no platform, or
+// a platform without drawing).
 RenderDevice* currentRenderDevice();
 
 }  // namespace eng

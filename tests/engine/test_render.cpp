@@ -381,6 +381,7 @@ TEST(RendererQueue, TextureMadeWithoutADeviceKeepsItsSizeButDrawsNothing) {
     eng::Texture2D* texture = eng::Texture2D::createWithImage(image, "logic.png");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->getId(), 0u);
+    EXPECT_EQ(eng::Director::peekInstance(), nullptr) << "a texture does not start a director";
     Sprite* s = Sprite::createWithTexture(texture);
     EXPECT_EQ(s->getContentSize(), eng::Size(12.f, 7.f));
     RecordingDevice device;
