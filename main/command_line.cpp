@@ -24,6 +24,7 @@ const FlagInfo kFlags[] = {
     {"--start", "MODE", "classic or level:N: start a game of that mode right after start-up"},
     {"--stats", nullptr, "show frame time, draw calls and vertices (F3 in a window); log the run's"
                          " frame times at exit"},
+    {"--quit-after-frames", "N", "end the game after N presented frames (start-up timing)"},
     {"--log-level", "LEVEL", "debug, info, warn, error or none (default info)"},
     {"--time-service", "URL", "base address of the time service (overrides the config file)"},
 };
@@ -116,6 +117,9 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
                             "': expected WIDTHxHEIGHT in points, each 1 to 16384 (e.g. 640x360)");
         } else if (name == "--fullscreen") {
             o.fullscreen = true;
+        } else if (name == "--quit-after-frames") {
+            if (!parseInt(value, &o.quitAfterFrames) || o.quitAfterFrames < 1)
+                return fail("--quit-after-frames '" + value + "': expected a whole number >= 1");
         } else if (name == "--stats") {
             o.stats = true;
         } else if (name == "--data-dir") {

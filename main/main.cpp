@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
     app.applicationDidFinishLaunching();
     // After the launch, which turns the readout off as the game's own start-up does.
     if (options.stats) director->setDisplayStats(true);
+    director->setFrameLimit(static_cast<uint64_t>(options.quitAfterFrames));
     startGameOfMode(options);
 
     int status = script ? script->run() : director->run();

@@ -10,6 +10,8 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev libvorbis-dev libmpg123-dev libmp3lame-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comic-neue fonts-dejavu-core
+  # Mesa's OpenGL drivers (llvmpipe without a GPU): the window's accelerated renderer
+  libgl1-mesa-dri
 )
 
 missing=()

@@ -13,6 +13,7 @@
 
 #include "engine/audio/virtual_mixer_backend.h"
 #include "engine/base/log.h"
+#include "engine/platform/audio_output_probe.h"
 
 namespace eng {
 
@@ -289,6 +290,13 @@ bool SdlMixerBackend::playMusic(const std::string& path, bool loop) {
 }  // namespace
 
 std::unique_ptr<AudioBackend> createSdlMixerBackend() {
+    // Asking SDL on a machine without sound costs a long wait at start-up: look first.
+    std::string why;
+    if (!AudioOutputProbe::mayHaveOutput(&why)) {
+        ENG_WARN("audio: no sound output here (%s); sounds run on the silent virtual mixer",
+                 why.c_str());
+        return std::make_unique<VirtualMixerBackend>();
+    }
     auto backend = std::make_unique<SdlMixerBackend>();
     if (backend->open()) return backend;
     return std::make_unique<VirtualMixerBackend>();

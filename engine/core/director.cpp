@@ -171,6 +171,7 @@ void Director::mainLoop(float dt) {
         drawScene();
         ++m_totalFrames;
         m_totalTime += dt;
+        if (m_frameLimit > 0 && m_totalFrames >= m_frameLimit) end();
     }
     AutoreleasePool::getInstance().clear();
 }

@@ -68,6 +68,8 @@ public:
     void stopAnimation() { m_animating = false; }
     void startAnimation() { m_animating = true; }
     bool isAnimating() const { return m_animating; }
+    // Ends the main loop once `frames` frames have been drawn (0: no limit): start-up timing.
+    void setFrameLimit(uint64_t frames) { m_frameLimit = frames; }
     // Ends the main loop at the end of the current frame.
     void end() { m_ending = true; }
     bool isEnding() const { return m_ending; }
@@ -141,6 +143,7 @@ private:
     std::vector<std::string> m_readout;   // its lines
     Color4B m_clearColor{0, 0, 0, 255};
     uint64_t m_totalFrames = 0;
+    uint64_t m_frameLimit = 0;
     double m_totalTime = 0.0;
     float m_deltaTime = 0.f;
     std::function<void()> m_inputHook;

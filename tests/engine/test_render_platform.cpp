@@ -1,12 +1,18 @@
 // The two platforms: the headless one (injected events, simulated clock, offscreen target of the
 // window's size) and the SDL window, driven here through SDL's dummy video driver with pushed
 // events: the mouse is finger 0, touch fingers get small ids from 1, SDL's mouse copies of
-// touches are ignored, minimising hides (cancelling what is held), quitting quits.
+// touches are ignored, minimising hides (cancelling what is held), quitting quits. And the look
+// for a sound output that spares a machine without one SDL's slow audio start.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "engine/platform/audio_output_probe.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/platform/sdl_platform.h"
 #include "engine/render/render_device.h"
@@ -168,6 +174,73 @@ TEST_F(SdlPlatformTest, HidingCancelsHeldFingersAndQuitQuits) {
                           {Type::Hidden, 0, 0, 0},
                           {Type::Shown, 0, 0, 0},
                           {Type::Quit, 0, 0, 0}});
+}
+
+}  // namespace
+
+// --- The look for a sound output before SDL is asked ---
+
+namespace {
+
+// Sets (or, with null, unsets) an environment variable for the test's length.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_had)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name, m_old;
+    bool m_had = false;
+};
+
+bool hasAlsaPlaybackDevice() {
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/dev/snd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string n = it->path().filename().string();
+        if (n.rfind("pcmC", 0) == 0 && n.back() == 'p') return true;
+    }
+    return false;
+}
+
+TEST(AudioOutputProbe, FindsADriverChoiceOrASoundServerSocket) {
+    const std::filesystem::path runtime =
+        std::filesystem::path(::testing::TempDir()) / "pelmora-probe-runtime";
+    std::filesystem::remove_all(runtime);
+    std::filesystem::create_directories(runtime);
+    ScopedEnv noDriver("SDL_AUDIODRIVER", nullptr), noServer("PULSE_SERVER", nullptr),
+        runtimeDir("XDG_RUNTIME_DIR", runtime.c_str());
+    std::string why;
+    // With nothing in the runtime folder only a sound card of this machine can say yes.
+    EXPECT_EQ(eng::AudioOutputProbe::mayHaveOutput(&why), hasAlsaPlaybackDevice());
+    if (!hasAlsaPlaybackDevice()) {
+        EXPECT_NE(why.find("/dev/snd"), std::string::npos) << why;
+    }
+
+    std::filesystem::create_directories(runtime / "pulse");
+    std::ofstream(runtime / "pulse" / "native") << "";
+    EXPECT_TRUE(eng::AudioOutputProbe::mayHaveOutput());
+    std::filesystem::remove_all(runtime / "pulse");
+    std::ofstream(runtime / "pipewire-0") << "";
+    EXPECT_TRUE(eng::AudioOutputProbe::mayHaveOutput());
+    std::filesystem::remove_all(runtime);
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+        EXPECT_TRUE(eng::AudioOutputProbe::mayHaveOutput());
+    }
+    ScopedEnv server("PULSE_SERVER", "tcp:127.0.0.1");
+    EXPECT_TRUE(eng::AudioOutputProbe::mayHaveOutput());
 }
 
 }  // namespace

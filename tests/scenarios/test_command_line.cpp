@@ -16,6 +16,7 @@ TEST(CommandLine, DefaultsOpenTheMenuInA640x360Window) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_FALSE(r.options.headless);
     EXPECT_FALSE(r.options.stats);
+    EXPECT_EQ(r.options.quitAfterFrames, 0);
     EXPECT_EQ(r.options.windowWidth, 640);
     EXPECT_EQ(r.options.windowHeight, 360);
     EXPECT_EQ(r.options.start, StartMode::Menu);
@@ -28,7 +29,7 @@ TEST(CommandLine, ReadsEveryFlagInBothForms) {
         CommandLine::parse({"--headless", "--script", "a.txt", "--window=1280x720", "--fullscreen",
                             "--data-dir", "/tmp/d", "--resources=/tmp/r", "--start", "level:3",
                             "--log-level=warn", "--time-service", "http://127.0.0.1:8080",
-                            "--stats"});
+                            "--stats", "--quit-after-frames=3"});
     ASSERT_TRUE(r.ok) << r.error;
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -37,6 +38,7 @@ TEST(CommandLine, ReadsEveryFlagInBothForms) {
     EXPECT_EQ(o.windowHeight, 720);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_TRUE(o.stats);
+    EXPECT_EQ(o.quitAfterFrames, 3);
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.resourceDir, "/tmp/r");
     EXPECT_EQ(o.start, StartMode::Level);
@@ -72,6 +74,8 @@ TEST(CommandLine, RejectsBadValuesWithAMessageNamingTheFlag) {
         {{"--data-dir="}, "--data-dir"},
         {{"--headless=yes"}, "--headless"},
         {{"--stats=1"}, "--stats"},
+        {{"--quit-after-frames", "0"}, "--quit-after-frames"},
+        {{"--quit-after-frames", "x"}, "--quit-after-frames"},
         {{"--frobnicate"}, "--frobnicate"},
         {{"stray"}, "stray"},
         {{"--script", "s.txt"}, "--headless"},
@@ -87,7 +91,7 @@ TEST(CommandLine, UsageListsEveryFlagOnItsOwnLine) {
     std::string usage = CommandLine::usage();
     for (const char* flag :
          {"--help", "--headless", "--script FILE", "--window WxH", "--fullscreen", "--data-dir DIR",
-          "--resources DIR", "--start MODE", "--stats", "--log-level LEVEL",
+          "--resources DIR", "--start MODE", "--stats", "--quit-after-frames N", "--log-level LEVEL",
           "--time-service URL"}) {
         EXPECT_NE(usage.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
     }

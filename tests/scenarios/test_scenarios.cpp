@@ -245,6 +245,17 @@ TEST_F(Scenario, StatsShowTheReadoutAndLogTheRunsFrameTimesAtExit) {
     EXPECT_FALSE(plainShot == ReadFile(dir / "stats.png")) << "the readout is in the picture";
 }
 
+TEST_F(Scenario, AWindowEndsAfterTheFramesAskedForAndLogsThemWithStats) {
+    Result r = run({"--quit-after-frames", "3", "--stats", "--data-dir", dataDir.string(),
+                    "--resources", PELMORA_TEST_RESOURCES});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("frame time over 2 frames"), std::string::npos) << r.err;
+    // Headless, the limit ends the script like the game's own end of the main loop.
+    Result h = play("frames 10\ndump\n", {"--quit-after-frames", "4"});
+    EXPECT_TRUE(h.lines.empty()) << h.out;
+    EXPECT_NE(h.err.find("ended its main loop before line 2"), std::string::npos) << h.err;
+}
+
 TEST_F(Scenario, DumpAndTreeAppendToAFile) {
     fs::path out = dir / "out" / "state.jsonl";
     Result r = play("dump " + out.string() + "\nframes 1\ndump " + out.string() + "\ntree " +
