@@ -7,6 +7,10 @@
 
 namespace eng {
 
+namespace {
+constexpr int kMultisamples = 4;
+}
+
 SdlPlatform::SdlPlatform() = default;
 SdlPlatform::~SdlPlatform() {
     close();
@@ -22,14 +26,35 @@ bool SdlPlatform::open(const WindowConfig& config) {
     m_videoInitialised = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // An OpenGL window with 4x multisampling smooths the edges of rotated pictures and of the
+    // blade's trail. A driver that offers no such surface refuses the window: then the plain
+    // window, and whatever renderer SDL picks for it.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, kMultisamples);
     m_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+                                SDL_WINDOWPOS_CENTERED, config.width, config.height,
+                                flags | SDL_WINDOW_OPENGL);
+    if (m_window) {
+        m_device = SdlRenderDevice::createForWindow(m_window);
+        if (!m_device) {
+            SDL_DestroyWindow(m_window);
+            m_window = nullptr;
+        }
+    }
+    if (!m_window) {
+        ENG_DEBUG("no %dx multisampled OpenGL window (%s); opening a plain one", kMultisamples,
+                  SDL_GetError());
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        m_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+    }
     if (!m_window) {
         ENG_ERROR("cannot open a %d x %d window: %s", config.width, config.height, SDL_GetError());
         close();
         return false;
     }
-    m_device = SdlRenderDevice::createForWindow(m_window);
+    if (!m_device) m_device = SdlRenderDevice::createForWindow(m_window);
     if (!m_device) {
         close();
         return false;

@@ -63,6 +63,13 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createForWindow(SDL_Window* wi
         return nullptr;
     }
     if (!device->setUp()) return nullptr;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) {
+        int buffers = 0, samples = 0;
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+        device->m_multisamples = buffers > 0 ? samples : 0;
+        ENG_DEBUG("OpenGL window with %dx multisampling", device->m_multisamples);
+    }
     return device;
 }
 

@@ -11,7 +11,7 @@
 // may be drawn from in a later frame.
 //
 // Textures are straight-alpha RGBA drawn with SDL's ordinary blending (alpha or additive) and
-// linear filtering. Texture ids are unique across every device of the process, so an id from a
+// linear filtering (in a window; SDL's software rasteriser samples rotated pictures nearest). Texture ids are unique across every device of the process, so an id from a
 // device that is gone never names a texture of the next one.
 #pragma once
 
@@ -55,6 +55,8 @@ public:
 
     bool isSoftware() const { return m_software; }
     bool hasVsync() const { return m_vsync; }
+    // Samples per pixel of the window's OpenGL surface; 0 without multisampling.
+    int getMultisamples() const { return m_multisamples; }
     // For benchmarks that compare against drawing straight through SDL.
     SDL_Renderer* getSdlRenderer() const { return m_renderer; }
     SDL_Texture* getSdlTexture(TextureId id) const;
@@ -93,6 +95,7 @@ private:
     SDL_Surface* m_surface = nullptr;  // offscreen only: what the software renderer draws into
     bool m_software = false;
     bool m_vsync = false;
+    int m_multisamples = 0;
     int m_drawBlend = -1;    // SDL_BlendMode last set for untextured geometry
     TextureId m_target = 0;  // current render target, 0 = screen
     std::unordered_map<TextureId, Entry> m_textures;
