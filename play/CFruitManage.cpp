@@ -13,9 +13,9 @@
 #include "items/CEffectMgr.h"
 #include "levels/CLevelTask.h"
 #include "play/CFruit.h"
+#include "play/CPlayer.h"
 #include "play/ComboReward.h"
 #include "play/ObjectKind.h"
-#include "play/CPlayer.h"
 #include "status/CPlayerLife.h"
 #include "status/CPlayerScore.h"
 

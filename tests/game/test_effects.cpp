@@ -359,7 +359,7 @@ TEST_F(EffectsTest, BlastEndsAClassicGameAtOnceAndTakesTheLivesWhenFaded) {
         EXPECT_EQ(life->getCurHp(), 0);
         frame();
         EXPECT_TRUE(effects().empty());
-        EXPECT_EQ(life->getCurHp(), c.ends ? 3 : 0);
+        EXPECT_EQ(life->getCurHp(), c.ends ? CPlayerLife::kMaxHp : 0);
         EXPECT_EQ(g_bGameEnd, c.ends);
     }
 }

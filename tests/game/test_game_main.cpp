@@ -298,7 +298,7 @@ TEST_F(GameMainTest, GrantOfAnOfferedGiftClosesTheOfferAndResumes) {
 TEST_F(GameMainTest, ThirdMissEndsAClassicGameOnce) {
     build(-1);
     g_nPause = false;
-    CPlayerLife::getInstance()->setCurHp(3);
+    CPlayerLife::getInstance()->setCurHp(CPlayerLife::kMaxHp);
     CFruitManage::getInstance()->ToShake(true);
     frame();
     EXPECT_TRUE(g_nPause);
@@ -316,7 +316,7 @@ TEST_F(GameMainTest, ThirdMissEndsAClassicGameOnce) {
 TEST_F(GameMainTest, MissesDoNotEndALevelGame) {
     build(5);
     g_nPause = false;
-    CPlayerLife::getInstance()->setCurHp(3);
+    CPlayerLife::getInstance()->setCurHp(CPlayerLife::kMaxHp);
     frame(3);
     EXPECT_FALSE(g_nPause);
     EXPECT_TRUE(childrenOf<ClassicEnd>().empty());

@@ -109,8 +109,8 @@ TEST_F(LivesTest, ExtraLifeBringsBackTheIconLostLastAndNeverGoesBelowZero) {
 
 TEST_F(LivesTest, BombBlastJumpsToThreeAndLeavesTheIcons) {
     m_life->reduceHp();
-    m_life->setCurHp(3);
-    EXPECT_EQ(m_life->getCurHp(), 3);
+    m_life->setCurHp(CPlayerLife::kMaxHp);
+    EXPECT_EQ(m_life->getCurHp(), CPlayerLife::kMaxHp);
     EXPECT_EQ(shown(), "-oo");
     EXPECT_EQ(logOf([&] { m_life->reduceHp(); }), "");
     EXPECT_EQ(shown(), "-oo");
