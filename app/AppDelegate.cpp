@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "engine/core/director.h"
+#include "engine/scene/sprite_frame_cache.h"
 #include "records/PlayerData.h"
 #include "screens/CGameMenu.h"
 
@@ -14,6 +15,12 @@ eng::Size ComputeDesignResolution(float windowW, float windowH, bool isPad) {
     return standard;
 }
 
+void LoadPlayFieldSheets() {
+    eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
+    for (const char* sheet : {"fruit/fruit.plist", "GameEffect/GameEffect.plist"})
+        frames->addSpriteFramesWithFile(sheet);
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
     eng::Director* director = eng::Director::getInstance();
     director->setDisplayStats(false);
@@ -25,6 +32,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
                                       eng::ResolutionPolicy::FixedWidth);
 
     PlayerData::getInstance()->init();
+    LoadPlayFieldSheets();
 
     if (CGameMenu* menu = CGameMenu::CreateMenu()) director->runWithScene(menu);
     return true;

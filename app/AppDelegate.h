@@ -9,11 +9,17 @@
 // always gets 960 x 640. A window without area gets 960 x 640.
 eng::Size ComputeDesignResolution(float windowW, float windowH, bool isPad);
 
+// Adds the sprite sheets of the play field (fruit, halves and bombs; juice stains and combo
+// banners) to the sprite-frame cache. Their frames are named after the pictures' own files
+// ("fruit/fruit3_2.png"), and sprites ask for them by those names; a sheet that cannot be read
+// is logged and its pictures are then looked for as separate files.
+void LoadPlayFieldSheets();
+
 class AppDelegate {
 public:
     // Called once the window is open and the director has its platform: sets up the view and
-    // the design resolution from the window's size, loads the stored data and runs the main
-    // menu as the first scene. Always reports success.
+    // the design resolution from the window's size, loads the stored data and the play
+    // field's sprite sheets and runs the main menu as the first scene. Always reports success.
     bool applicationDidFinishLaunching();
     // Called when the app goes to the background: frame updates and drawing stop, nothing else.
     void applicationDidEnterBackground();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/AppDelegate.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/label_atlas.h"
 #include "engine/scene/layer.h"
@@ -20,7 +21,8 @@ std::string fruitImage(int kind, int part) {
 
 eng::Sprite* addSprite(eng::Node* parent, const std::string& file, eng::Vec2 at, float scale,
                        float rotation, int z, int& count) {
-    eng::Sprite* sprite = eng::Sprite::create(file);
+    // As the game asks for its pictures: a frame of the play field's sheets, else the file.
+    eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(file);
     sprite->setPosition(at);
     sprite->setScale(scale);
     sprite->setRotation(rotation);
@@ -46,6 +48,7 @@ void TrailNode::draw(eng::Renderer& renderer, const eng::AffineTransform& transf
 }
 
 BusyPlayField buildBusyPlayField() {
+    LoadPlayFieldSheets();
     BusyPlayField field;
     field.scene = eng::Scene::create();
     eng::Scene* scene = field.scene.get();

@@ -68,7 +68,7 @@ void CEffect::createEff(int kind, int n, const eng::Vec2& pos) {
             CGameMusic::getInstance()->PlayEff(kSoundFruitBurst);
             for (int i = 0; i < 2; ++i) {
                 std::snprintf(file, sizeof file, "fruit/fruit%d_%d.png", n, i + 2);
-                eng::Sprite* half = eng::Sprite::create(file);
+                eng::Sprite* half = eng::Sprite::createWithSpriteFrameName(file);
                 if (!half) continue;
                 half->setScale(1.5f);
                 half->setPosition(pos);
@@ -84,7 +84,7 @@ void CEffect::createEff(int kind, int n, const eng::Vec2& pos) {
         case kEffectBanner: {  // combo banner
             CGameMusic::getInstance()->PlayEff(kSoundComboBanner);
             std::snprintf(file, sizeof file, "GameEffect/LinkHits_%d.png", n);
-            if (eng::Sprite* banner = eng::Sprite::create(file)) {
+            if (eng::Sprite* banner = eng::Sprite::createWithSpriteFrameName(file)) {
                 banner->setPosition(pos);
                 addChild(banner, kZBanner);
             }
@@ -127,7 +127,7 @@ void CEffect::createEff(int kind, int n, const eng::Vec2& pos) {
         }
         case kEffectStain: {  // juice stain
             std::snprintf(file, sizeof file, "GameEffect/juice_%d.png", n);
-            if (eng::Sprite* stain = eng::Sprite::create(file)) {
+            if (eng::Sprite* stain = eng::Sprite::createWithSpriteFrameName(file)) {
                 stain->setPosition(pos);
                 stain->setScale(1.5f);
                 addChild(stain, kZStain);

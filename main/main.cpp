@@ -24,6 +24,7 @@
 #include "engine/platform/headless_platform.h"
 #include "engine/platform/sdl_platform.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/sprite_frame_cache.h"
 #include "engine/services/file_utils.h"
 #include "engine/services/settings_store.h"
 #include "main/app_paths.h"
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
     eng::MainThreadQueue::getInstance().waitIdle();
     eng::Director::destroyInstance();
     eng::AudioEngine::end();
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrames();  // they hold their sheets
     eng::TextureCache::getInstance()->removeAllTextures();
     eng::SettingsStore::getInstance()->close();
     platform.close();

@@ -50,7 +50,7 @@ void CFruit::CreateFruit(const eng::Vec2& pos, int kind) {
 
     char file[32];
     std::snprintf(file, sizeof file, "fruit/fruit%d_1.png", kind);
-    m_pFruit = eng::Sprite::create(file);
+    m_pFruit = eng::Sprite::createWithSpriteFrameName(file);
     if (m_pFruit) {
         m_pFruit->setScale(1.5f);
         m_pFruit->setPosition(pos);

@@ -21,6 +21,7 @@
 #include "engine/render/image.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/sprite_frame_cache.h"
 #include "engine/services/file_utils.h"
 #include "items/CEffectMgr.h"
 #include "items/CItemManage.h"
@@ -97,12 +98,15 @@ protected:
                                             eng::ResolutionPolicy::FixedWidth);
         m_previousRoot = eng::FileUtils::getInstance()->getResourceRoot();
         eng::FileUtils::getInstance()->setResourceRoot(m_resources.path());
-        // Textures are cached by name: a test's own image must not meet another test's.
+        // Textures and frames are cached by name: a test's own image must not meet another
+        // test's.
         eng::TextureCache::getInstance()->removeAllTextures();
+        eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
     }
     void TearDown() override {
         m_game.reset();
         eng::Director::destroyInstance();
+        eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
         eng::TextureCache::getInstance()->removeAllTextures();
         m_platform.close();
         eng::FileUtils::getInstance()->setResourceRoot(m_previousRoot);

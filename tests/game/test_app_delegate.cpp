@@ -1,11 +1,24 @@
-// Start-up: the view set-up from the window, the stored data loaded, the main menu as the first
-// scene; background and foreground stop and start the frame loop and nothing else.
+// Start-up: the view set-up from the window, the stored data loaded, the play field's sprite
+// sheets read, the main menu as the first scene; background and foreground stop and start the
+// frame loop and nothing else.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/GlobalState.h"
+#include "engine/render/texture.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_frame.h"
+#include "engine/scene/sprite_frame_cache.h"
+#include "engine/services/file_utils.h"
 #include "engine/services/settings_store.h"
 #include "game_test_fixture.h"
+#include "items/CEffect.h"
+#include "items/CEffectMgr.h"
+#include "play/CFruit.h"
 #include "records/PlayerData.h"
 #include "screens/CGameMenu.h"
 
@@ -47,6 +60,74 @@ TEST_F(AppDelegateTest, BackgroundStopsTheFrameLoopOnly) {
     frame();
     EXPECT_EQ(m_director->getTotalFrames(), frames + 1);
     EXPECT_FALSE(g_nPause);
+}
+
+// The generated resources: every picture of the play field is a frame of a sheet, trimmed to
+// what it shows and placed inside its whole picture, and the game's objects draw from there.
+TEST_F(AppDelegateTest, PlayFieldPicturesAreTrimmedFramesOfTheGeneratedSheets) {
+    eng::FileUtils::getInstance()->setResourceRoot(PELMORA_TEST_RESOURCES);
+    LoadPlayFieldSheets();
+    std::vector<std::string> names, halves;
+    for (int kind = 1; kind <= 10; ++kind)
+        names.push_back("fruit/fruit" + std::to_string(kind) + "_1.png");
+    for (int kind = 1; kind <= 8; ++kind)
+        for (int side : {2, 3}) {
+            halves.push_back("fruit/fruit" + std::to_string(kind) + "_" + std::to_string(side) +
+                             ".png");
+            names.push_back(halves.back());
+        }
+    for (int kind = 1; kind <= 8; ++kind)
+        names.push_back("GameEffect/juice_" + std::to_string(kind) + ".png");
+    for (int tier = 1; tier <= 3; ++tier)
+        names.push_back("GameEffect/LinkHits_" + std::to_string(tier) + ".png");
+
+    eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const eng::SpriteFrame* frame = frames->getSpriteFrameByName(name);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->getTexture(), nullptr);
+        const eng::Rect& r = frame->getRect();
+        const eng::Size& whole = frame->getOriginalSize();
+        EXPECT_FALSE(frame->isRotated());
+        EXPECT_GE(r.origin.x, 0.f);
+        EXPECT_GE(r.origin.y, 0.f);
+        EXPECT_LE(r.origin.x + r.size.width, float(frame->getTexture()->getPixelsWide()));
+        EXPECT_LE(r.origin.y + r.size.height, float(frame->getTexture()->getPixelsHigh()));
+        // The stored part lies inside the whole picture, on whole texels.
+        const float left = (whole.width - r.size.width) / 2.f + frame->getOffset().x;
+        const float bottom = (whole.height - r.size.height) / 2.f + frame->getOffset().y;
+        EXPECT_GE(left, 0.f);
+        EXPECT_GE(bottom, 0.f);
+        EXPECT_LE(left + r.size.width, whole.width);
+        EXPECT_LE(bottom + r.size.height, whole.height);
+        EXPECT_EQ(left, std::floor(left));
+        EXPECT_EQ(bottom, std::floor(bottom));
+    }
+    // Halves fill little of their whole-fruit frames: that is what trimming saves.
+    float kept = 0.f, whole = 0.f;
+    for (const std::string& name : halves) {
+        const eng::SpriteFrame* frame = frames->getSpriteFrameByName(name);
+        ASSERT_NE(frame, nullptr) << name;
+        kept += frame->getRect().size.width * frame->getRect().size.height;
+        whole += frame->getOriginalSize().width * frame->getOriginalSize().height;
+    }
+    EXPECT_LT(kept, 0.6f * whole);
+
+    CFruit* fruit = CFruit::create();
+    fruit->CreateFruit({300.f, 300.f}, 3);
+    ASSERT_NE(fruit->getFruit(), nullptr);
+    EXPECT_EQ(fruit->getFruit()->getTexture(),
+              frames->getSpriteFrameByName("fruit/fruit3_1.png")->getTexture());
+    EXPECT_EQ(fruit->getFruit()->getContentSize(),
+              frames->getSpriteFrameByName("fruit/fruit3_1.png")->getOriginalSize());
+    CEffect* effect = CEffect::create();
+    effect->createEff(kEffectStain, 6, {300.f, 300.f});
+    ASSERT_EQ(effect->getChildrenCount(), 1u);
+    const auto* stain = dynamic_cast<const eng::Sprite*>(effect->getChildren()[0]);
+    ASSERT_NE(stain, nullptr);
+    EXPECT_EQ(stain->getTexture(),
+              frames->getSpriteFrameByName("GameEffect/juice_6.png")->getTexture());
 }
 
 }  // namespace

@@ -24,6 +24,13 @@ using AssetList = std::vector<Asset>;
 
 // An image: `draw` returns the finished canvas, which is saved as PNG.
 void addImage(AssetList& list, std::string path, std::function<Canvas()> draw);
+// A sprite sheet: every picture is drawn, trimmed and packed into PLIST's image (the same path
+// with ".png"); each is named in the list by its `name`. The pictures are drawn in parallel.
+struct SheetEntry {
+    std::string name;
+    std::function<Canvas()> draw;
+};
+void addSpriteSheet(AssetList& list, std::string plist, std::vector<SheetEntry> pictures);
 // A sound: `render` returns the samples, encoded by the file's extension (.ogg or .mp3).
 void addSound(AssetList& list, std::string path, std::function<Sound()> render);
 

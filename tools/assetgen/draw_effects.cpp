@@ -423,9 +423,12 @@ Canvas drawIceOverlay() {
 }  // namespace
 
 void addEffectAssets(AssetList& list) {
+    // Stains and banners share a sheet; the droplet stays a file of its own for the sprays'
+    // definitions, the full-screen pictures too (there is nothing around them to trim).
+    std::vector<SheetEntry> sheet;
     for (int kind = 1; kind <= 8; ++kind)
-        addImage(list, "GameEffect/juice_" + std::to_string(kind) + ".png",
-                 [kind] { return drawJuiceStain(kind); });
+        sheet.push_back({"GameEffect/juice_" + std::to_string(kind) + ".png",
+                         [kind] { return drawJuiceStain(kind); }});
     addImage(list, "GameEffect/particle_drop.png", drawDroplet);
     static const BannerStyle kBanners[] = {
         {"Great!", 0xfffcd8, 0xffe23a, 0xff8a00, 0x5a1c00, 0xffa020, 62},
@@ -433,8 +436,9 @@ void addEffectAssets(AssetList& list) {
         {"Unbelievable!", 0xfff0f8, 0xff5a8a, 0xd01048, 0x4a0020, 0xff3a9a, 64},
     };
     for (int tier = 1; tier <= 3; ++tier)
-        addImage(list, "GameEffect/LinkHits_" + std::to_string(tier) + ".png",
-                 [tier] { return drawBanner(kBanners[tier - 1]); });
+        sheet.push_back({"GameEffect/LinkHits_" + std::to_string(tier) + ".png",
+                         [tier] { return drawBanner(kBanners[tier - 1]); }});
+    addSpriteSheet(list, "GameEffect/GameEffect.plist", std::move(sheet));
     addImage(list, "GameEffect/BoomBg.png", drawBlast);
     addImage(list, "GameItem/IceScene.png", drawIceOverlay);
 }

@@ -1140,14 +1140,18 @@ Canvas drawHalf(int kind, int part) {
 }  // namespace
 
 void addFruitAssets(AssetList& list) {
+    // One sheet, its frames named as the pictures' files: a half shows a third of its frame,
+    // so trimming saves most of what the play field draws.
+    std::vector<SheetEntry> pictures;
     for (int kind = 1; kind <= 8; ++kind) {
         const std::string stem = "fruit/fruit" + std::to_string(kind);
-        addImage(list, stem + "_1.png", [kind] { return drawWhole(kind); });
-        addImage(list, stem + "_2.png", [kind] { return drawHalf(kind, 2); });
-        addImage(list, stem + "_3.png", [kind] { return drawHalf(kind, 3); });
+        pictures.push_back({stem + "_1.png", [kind] { return drawWhole(kind); }});
+        pictures.push_back({stem + "_2.png", [kind] { return drawHalf(kind, 2); }});
+        pictures.push_back({stem + "_3.png", [kind] { return drawHalf(kind, 3); }});
     }
-    addImage(list, "fruit/fruit9_1.png", [] { return drawBomb(false); });
-    addImage(list, "fruit/fruit10_1.png", [] { return drawBomb(true); });
+    pictures.push_back({"fruit/fruit9_1.png", [] { return drawBomb(false); }});
+    pictures.push_back({"fruit/fruit10_1.png", [] { return drawBomb(true); }});
+    addSpriteSheet(list, "fruit/fruit.plist", std::move(pictures));
 }
 
 }  // namespace assetgen
