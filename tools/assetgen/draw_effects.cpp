@@ -105,17 +105,18 @@ Canvas drawJuiceStain(int kind) {
     cairo_push_group(cr);
     cairo_new_path(cr);
     shape(cr);
+    // Strong juice colour that still lets the wood show through the middle of the pool.
     Pattern body = radial(cx - 6, cy - 6, 0, cx, cy, 56,
-                          {{0, withAlpha(shade(juice, 1.25), 0.62)},
-                           {0.45, withAlpha(juice, 0.75)},
-                           {1, withAlpha(shade(juice, 0.7), 0.9)}});
+                          {{0, withAlpha(juice, 0.74)},
+                           {0.45, withAlpha(shade(juice, 0.92), 0.84)},
+                           {1, withAlpha(shade(juice, 0.68), 0.94)}});
     fill(cr, body);
     // Darker rim: the shape, less a blurred copy of itself, so only its edge band is left and
     // overlapping lobes show no seams.
     {
         Canvas rim(kSize, kSize), inner(kSize, kSize);
         shape(rim.cr());
-        fill(rim.cr(), withAlpha(shade(juice, 0.5), 0.6));
+        fill(rim.cr(), withAlpha(shade(juice, 0.45), 0.75));
         shape(inner.cr());
         fill(inner.cr(), hex(0x000000, 1));
         blur(inner.surface(), 3);
@@ -132,7 +133,7 @@ Canvas drawJuiceStain(int kind) {
         if (d.r > 2)
             specular(cr, d.x - d.r * 0.3, d.y - d.r * 0.35, d.r * 0.45, d.r * 0.28, -0.5, 0.45);
     cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, 0.92);
+    cairo_paint_with_alpha(cr, 0.96);
     return c;
 }
 

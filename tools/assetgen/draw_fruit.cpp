@@ -169,31 +169,77 @@ Fruit kiwi() {
     f.w = 96, f.h = 84;
     const double cx = 48, cy = 42;
     const RadiusFn r = [](double t) {
-        return ellipseRadius(t, 40, 32.5) * (1 + 0.04 * std::cos(t));
+        return ellipseRadius(t, 40, 31.5) * (1 + 0.07 * std::cos(t));
     };
     f.body = [=](cairo_t* cr) { polar(cr, cx, cy, r); };
     f.outline = hex(0x2e1c0a);
+    // The whole kiwi is what tells it from a coconut or a potato: an egg a little narrower at
+    // its blossom end, olive-brown skin with a hint of green, matte under a coat of fine hair
+    // that also blurs its silhouette, darker mottling, a woody stem scar and a blossom point.
     f.whole = [=](cairo_t* cr) {
-        Gloss g{cx, cy, 40, hex(0xc29866), hex(0x8a6233), hex(0x3a240e), f.outline, 0.35, 0.25};
-        glossyBody(cr, f.body, g, [&] {
-            Rng rng(11);
+        const Rgba skin = hex(0x8e6c32), hairLight = hex(0xe0c58a), hairDark = hex(0x3e2a12);
+        // Hair sticking out past the edge, under the body so only the tips show.
+        {
+            Rng rng(13);
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            for (int i = 0; i < 1500; ++i) {
+            for (int i = 0; i < 700; ++i) {
                 const double t = rng.range(0, 2 * M_PI);
-                const double rr = std::sqrt(rng.uniform()) * r(t);
+                const double rr = r(t) - 0.6;
+                const double a = t + rng.range(-0.7, 0.7);
+                const double len = rng.range(1.2, 2.6);
                 const double x = cx + rr * std::cos(t), y = cy + rr * std::sin(t);
-                const double a = t + M_PI / 2 + rng.range(-0.6, 0.6);
-                const double len = rng.range(1.2, 2.8);
                 cairo_new_path(cr);
                 cairo_move_to(cr, x, y);
                 cairo_line_to(cr, x + len * std::cos(a), y + len * std::sin(a));
-                const bool lightHair = rng.uniform() < 0.5;
-                stroke(cr, lightHair ? hex(0xd6b584, 0.35) : hex(0x3e2710, 0.3), 0.7);
+                stroke(cr, rng.uniform() < 0.8 ? withAlpha(skin, 0.7) : withAlpha(hairDark, 0.45),
+                       0.8);
+            }
+        }
+        Gloss g{cx, cy, 40, hex(0xc2ad64), skin, hex(0x2e1e0a), hex(0x3e2a12, 0.85), 0.14, 0.2};
+        glossyBody(cr, f.body, g, [&] {
+            // Mottling: soft darker and greener patches over the skin.
+            Rng blot(17);
+            for (int i = 0; i < 26; ++i) {
+                const double t = blot.range(0, 2 * M_PI);
+                const double rr = std::sqrt(blot.uniform()) * r(t) * 0.95;
+                const double x = cx + rr * std::cos(t), y = cy + rr * std::sin(t);
+                const double size = blot.range(3, 8);
+                const Rgba tone = blot.uniform() < 0.4 ? hex(0x7a8a26, 0.26) : hex(0x4a3212, 0.2);
+                Pattern spot = radial(x, y, 0, x, y, size, {{0, tone}, {1, withAlpha(tone, 0)}});
+                cairo_new_path(cr);
+                cairo_arc(cr, x, y, size, 0, 2 * M_PI);
+                fill(cr, spot);
+            }
+            // Dense short hair, combed towards the ends of the egg.
+            Rng rng(11);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            for (int i = 0; i < 2600; ++i) {
+                const double t = rng.range(0, 2 * M_PI);
+                const double rr = std::sqrt(rng.uniform()) * r(t);
+                const double x = cx + rr * std::cos(t), y = cy + rr * std::sin(t);
+                const double a = (x > cx ? 0 : M_PI) + rng.range(-0.9, 0.9);
+                const double len = rng.range(1.0, 2.2);
+                cairo_new_path(cr);
+                cairo_move_to(cr, x, y);
+                cairo_line_to(cr, x + len * std::cos(a), y + len * std::sin(a));
+                const bool light = rng.uniform() < 0.55;
+                stroke(cr, light ? withAlpha(hairLight, 0.38) : withAlpha(hairDark, 0.3), 0.6);
             }
         });
+        // Stem scar at the broad end: a woody nub in a lighter ring.
         cairo_new_path(cr);
-        ellipse(cr, cx + 39, cy + 0.5, 2.6, 3.4);
-        fill(cr, hex(0x3b2610));
+        ellipse(cr, cx + 39.6, cy + 0.5, 3.2, 5.2);
+        fill(cr, hex(0xb09a5c, 0.85));
+        cairo_new_path(cr);
+        ellipse(cr, cx + 40.6, cy + 0.5, 1.9, 3.0);
+        fill(cr, hex(0x3b2a10));
+        cairo_new_path(cr);
+        ellipse(cr, cx + 40.2, cy - 0.4, 0.7, 1.0);
+        fill(cr, hex(0x8a7440));
+        // Blossom point at the narrow end.
+        cairo_new_path(cr);
+        ellipse(cr, cx - 36.2, cy + 0.3, 1.5, 1.8);
+        fill(cr, hex(0x2c200c));
     };
     f.face = [=](cairo_t* cr) {
         cairo_new_path(cr);

@@ -90,21 +90,26 @@ Canvas drawScoreDigits() {
     Canvas c(kCellW * static_cast<int>(glyphs.size()), kCellH);
     cairo_t* cr = c.cr();
 
+    // Heavy digits that fill their cells, so "10" reads as ten and not "1 0": a bold face
+    // stretched to the cell on each axis, a band of the fill colour around the letters to make
+    // them bolder still, and a dark outline that keeps them apart from any background.
     TextStyle style;
-    style.family = kTitleFont;
+    style.family = kPlainFont;
+    style.bold = true;
     style.sizePx = 30;
     style.fillStops = {{0, hex(0xfffbd0)}, {0.35, hex(0xffe14a)}, {1, hex(0xff7a00)}};
-    style.outline = hex(0x3b1600);
-    style.outlineWidth = 1.6;
-    style.shadow = hex(0x000000, 0.0);
+    style.outline = hex(0x2a0c00);
+    style.outlineWidth = 2.2;
+    style.inner = hex(0xffa81e);
+    style.innerWidth = 0.5;
 
-    // Size the font so the widest and tallest digit fit inside a cell with the outline.
     auto inkOf = [&](const std::string& g, PangoRectangle& ink) {
         PangoLayout* layout = makeTextLayout(cr, g, style);
         PangoRectangle logical;
         pango_layout_get_extents(layout, &ink, &logical);
         g_object_unref(layout);
     };
+    // The ink band and width shared by the ten digits, in font pixels.
     double maxW = 0, top = 1e9, bottom = -1e9;
     for (char g : glyphs.substr(0, 10)) {
         PangoRectangle ink;
@@ -113,12 +118,9 @@ Canvas drawScoreDigits() {
         top = std::min(top, ink.y / double(PANGO_SCALE));
         bottom = std::max(bottom, (ink.y + ink.height) / double(PANGO_SCALE));
     }
-    const double margin = style.outlineWidth + 0.8;
-    const double scale =
-        std::min((kCellW - 2 * margin) / maxW, (kCellH - 2 * margin) / (bottom - top));
-    style.sizePx *= scale;
-    top *= scale;
-    bottom *= scale;
+    const double margin = style.outlineWidth + 0.3;
+    const double sx = (kCellW - 2 * margin) / maxW;
+    const double sy = (kCellH - 2 * margin) / (bottom - top);
 
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const std::string g(1, glyphs[i]);
@@ -128,20 +130,24 @@ Canvas drawScoreDigits() {
         const double ix = ink.x / double(PANGO_SCALE), iy = ink.y / double(PANGO_SCALE);
         const double iw = ink.width / double(PANGO_SCALE), ih = ink.height / double(PANGO_SCALE);
         const double cellX = kCellW * static_cast<double>(i);
-        const double x = cellX + (kCellW - iw) / 2 - ix;
-        // Digits: the common ink band centred; the colon: its own ink centred.
-        const double y =
-            glyphs[i] == ':' ? (kCellH - ih) / 2 - iy : (kCellH - (bottom - top)) / 2 - top;
+        // Digits: the common ink band fills the cell; the colon: its own ink centred.
+        const double x = cellX + (kCellW - iw * sx) / 2 - ix * sx;
+        const double y = glyphs[i] == ':' ? (kCellH - ih * sy) / 2 - iy * sy : margin - top * sy;
         cairo_save(cr);
         cairo_rectangle(cr, cellX, 0, kCellW, kCellH);
         cairo_clip(cr);
         paintStyledPath(
             cr, c.width(), c.height(),
             [&](cairo_t* k) {
-                cairo_move_to(k, x, y);
+                // The path is kept in device space: the outline is stroked unstretched.
+                cairo_save(k);
+                cairo_translate(k, x, y);
+                cairo_scale(k, sx, sy);
+                cairo_move_to(k, 0, 0);
                 pango_cairo_layout_path(k, layout);
+                cairo_restore(k);
             },
-            y + top, y + bottom, style);
+            margin, kCellH - margin, style);
         cairo_restore(cr);
         g_object_unref(layout);
     }
