@@ -118,6 +118,18 @@ void CGameMusic::EffCallback_8() {
     m_bEffPlay[8] = false;
 }
 
+const char* CGameMusic::getEffFile(int id) {
+    return id >= 2 && id <= 10 ? kEffSounds[id - 2].file : nullptr;
+}
+
+float CGameMusic::getEffVolume(int id) {
+    return id >= 2 && id <= 10 ? kEffSounds[id - 2].volume : 0.f;
+}
+
+const char* CGameMusic::getMusicFile(int id) {
+    return id == 0 ? kMenuMusic : id == 1 ? kPlayMusic : nullptr;
+}
+
 std::vector<int> CGameMusic::getSoundingEffects() const {
     std::vector<int> ids;
     for (int k = 0; k < kEffCount; ++k)
@@ -131,7 +143,7 @@ void CGameMusic::PlayMusic(int id) {
     if (m_bStopMusic) return;
     if (id == 0) {
         eng::BackgroundMusic::playBackgroundMusic(kMenuMusic, true);
-        eng::BackgroundMusic::setBackgroundMusicVolume(0.5f);
+        eng::BackgroundMusic::setBackgroundMusicVolume(kMusicVolume);
     } else if (id == 1) {
         eng::BackgroundMusic::playBackgroundMusic(kPlayMusic, true);
     } else {

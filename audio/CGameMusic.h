@@ -71,6 +71,15 @@ public:
     // Effect ids sounding now, in ascending order.
     std::vector<int> getSoundingEffects() const;
 
+    // --- For the tests that judge the mix as it is heard ---
+    // The file of effect id (2 to 10) and the volume it plays at; null and 0 for other ids.
+    static const char* getEffFile(int id);
+    static float getEffVolume(int id);
+    // The file of music id (0 or 1), else null.
+    static const char* getMusicFile(int id);
+    // The music volume the menu music sets; the play music keeps it.
+    static constexpr float kMusicVolume = 0.5f;
+
 private:
     static constexpr int kEffCount = 9;  // effects 2 to 10, kept at index id - 2
 

@@ -50,7 +50,8 @@ TEST(LoudnessMeter, ReadsTheReferenceTonesAndGatesTheirQuietStretches) {
     for (int rate : {48000, 44100}) {
         for (const Case& c : cases) {
             const std::vector<float> samples = toneStretches(c.stretches, rate);
-            const auto lufs = assetgen::integratedLoudness(samples.data(), samples.size() / 2, 2, rate);
+            const auto lufs =
+                assetgen::integratedLoudness(samples.data(), samples.size() / 2, 2, rate);
             ASSERT_TRUE(lufs) << c.name << " at " << rate;
             EXPECT_NEAR(*lufs, c.lufs, 0.1) << c.name << " at " << rate;
         }

@@ -21,8 +21,8 @@ namespace audio_test {
 using test_support::framesFor;
 using test_support::TempDir;
 using test_support::toneSample;
-using test_support::WavFormat;
 using test_support::wavBytes;
+using test_support::WavFormat;
 using test_support::writeBytes;
 using test_support::writeWav;
 

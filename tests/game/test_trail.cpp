@@ -194,7 +194,7 @@ TEST(TrailRibbon, WhiteCentreOrangeLeftEdgeYellowRightEdge) {
         const std::vector<eng::Vec2> p = Line(5, {480.f, 320.f}, c.step);
         const std::vector<Triangle> ribbon = Triangles(Build(p));
         const eng::Vec2 travel = c.step.normalized(), leftward{-travel.y, travel.x};
-        // Between P[2] and P[3], where the ribbon is 15 wide on each side; the edges just inside it.
+        // Between P[2] and P[3], where the ribbon is 15 wide on each side; edges just inside.
         const eng::Vec2 mid = (p[2] + p[3]) * 0.5f;
         const auto centre = ColourAt(ribbon, mid);
         const auto left = ColourAt(ribbon, mid + leftward * 14.5f);

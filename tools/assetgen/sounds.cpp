@@ -10,6 +10,8 @@
 //   --- Registration ---
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "tools/assetgen/assets.h"
 
@@ -17,7 +19,8 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPeakDb = -1.2;  // leaves room for the small overshoot of lossy coding
+constexpr double kPeakDb = -1.2;       // leaves room for the small overshoot of lossy coding
+constexpr double kBlastPeakDb = -2.5;  // lossy coding overshoots more on the blast's low burst
 
 double timeOf(size_t i) {
     return static_cast<double>(i) / kSampleRate;
@@ -72,25 +75,29 @@ Sound throwWhoosh() {
     return finishMono(out, 0.03);
 }
 
-// A lit fuse: bright hiss that flutters, with crackles.
+// A lit fuse: a sizzling hiss that flutters, with crackles. The hiss is low-passed: a flat
+// hiss up to 20 kHz is a shrill whistle on small speakers and tires the ear over its length.
 Sound fuseHiss() {
     const double len = 2.6;
     Mono out = silence(len);
     Noise noise(0xf05e), flutterNoise(0xf1a7), pops(0xc4ac);
-    Biquad hp, bp;
-    hp.set(Biquad::Type::HighPass, 2800, 0.7);
-    bp.set(Biquad::Type::BandPass, 5200, 0.9);
+    Biquad hp, lp1, lp2, sizzle;
+    hp.set(Biquad::Type::HighPass, 900, 0.7);
+    lp1.set(Biquad::Type::LowPass, 4200, 0.7);
+    lp2.set(Biquad::Type::LowPass, 4200, 0.7);
+    sizzle.set(Biquad::Type::BandPass, 2600, 1.1);
     OnePole flutter;
     flutter.set(9);
     for (size_t i = 0; i < out.size(); ++i) {
         const float n = noise.next();
         const double f = 0.75 + 2.2 * flutter.process(flutterNoise.next());
-        out[i] = static_cast<float>(std::clamp(f, 0.35, 1.2) *
-                                    (0.6 * hp.process(n) + 0.5 * bp.process(n)));
+        const double hiss = lp2.process(lp1.process(hp.process(n)));
+        out[i] =
+            static_cast<float>(std::clamp(f, 0.35, 1.2) * (0.7 * hiss + 0.6 * sizzle.process(n)));
     }
     // Crackles: tiny decaying bursts at random moments.
     Biquad crackleTone;
-    crackleTone.set(Biquad::Type::BandPass, 3000, 1.5);
+    crackleTone.set(Biquad::Type::BandPass, 2400, 1.5);
     for (double t = 0.02; t < len - 0.05; t += pops.rng().range(0.015, 0.07)) {
         const size_t at = toFrames(t);
         const double amp = pops.rng().range(0.3, 1.1);
@@ -103,33 +110,42 @@ Sound fuseHiss() {
     return finishMono(out, 0.2);
 }
 
-// A blade through juicy fruit: a bright swish, then a wet squelch sliding down, and droplets.
+// A blade through juicy fruit: a bright swish, then a wet squelch sliding down that gurgles for
+// a moment, and droplets. It is the sound the player makes most and wants to hear, so it is
+// dense: the squelch is held for a fifth of a second and saturated a little.
 Sound wetSlice() {
-    Mono out = silence(0.5);
-    Noise noise(0x511c), wet(0x5e7);
-    Biquad hp, squelch, body;
-    hp.set(Biquad::Type::HighPass, 4200, 0.7);
-    body.set(Biquad::Type::LowPass, 1400, 0.7);
+    Mono out = silence(0.45);
+    Noise noise(0x511c), wet(0x5e7), gurgleNoise(0x9a61);
+    Biquad hp, squelch, squelch2, body;
+    hp.set(Biquad::Type::HighPass, 3800, 0.7);
+    body.set(Biquad::Type::LowPass, 1600, 0.7);
+    OnePole gurgle;  // slow random swell of the squelch: the juice bubbling
+    gurgle.set(28);
     double bladePhase = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         const double t = timeOf(i);
         const float n = noise.next();
-        const double swish = hp.process(n) * pluckEnv(t, 0.002, 0.03);
+        const double swish = hp.process(n) * pluckEnv(t, 0.002, 0.04);
         const double bladeHz = 1200 + 2200 * std::exp(-t / 0.02);
         bladePhase += bladeHz / kSampleRate;
         const double blade = 0.12 * std::sin(2 * M_PI * bladePhase) * pluckEnv(t, 0.001, 0.025);
-        const double st = std::max(0.0, t - 0.015);
-        squelch.set(Biquad::Type::BandPass, 250 + 1100 * std::exp(-st / 0.09), 3.0);
+        const double st = std::max(0.0, t - 0.012);
+        const double centre = 300 + 1500 * std::exp(-st / 0.08);
+        squelch.set(Biquad::Type::BandPass, centre, 2.6);
+        squelch2.set(Biquad::Type::BandPass, centre * 2.1, 3.0);
         const float w = wet.next();
-        const double squish = (2.2 * squelch.process(w) + 0.5 * body.process(w)) *
-                              (t < 0.015 ? 0 : pluckEnv(st, 0.012, 0.12));
-        out[i] = static_cast<float>(0.8 * swish + blade + squish);
+        const double swell = 0.7 + 2.5 * std::fabs(gurgle.process(gurgleNoise.next()));
+        const double held = t < 0.012 ? 0 : adsr(st, 0.01, 0.05, 0.75, 0.16, 0.15);
+        const double squish =
+            (2.4 * squelch.process(w) + 1.0 * squelch2.process(w) + 0.6 * body.process(w)) * held *
+            std::min(swell, 1.6);
+        out[i] = static_cast<float>(0.9 * swish + blade + squish);
     }
     // Droplets: short upward chirps.
     Rng rng(0xd809);
-    for (int d = 0; d < 6; ++d) {
-        const size_t at = toFrames(rng.range(0.06, 0.32));
-        const double f0 = rng.range(700, 1200), amp = rng.range(0.08, 0.18);
+    for (int d = 0; d < 9; ++d) {
+        const size_t at = toFrames(rng.range(0.05, 0.34));
+        const double f0 = rng.range(700, 1300), amp = rng.range(0.12, 0.25);
         double ph = 0;
         for (size_t k = 0; k < toFrames(0.03) && at + k < out.size(); ++k) {
             const double t = timeOf(k);
@@ -138,6 +154,7 @@ Sound wetSlice() {
                 static_cast<float>(amp * std::sin(2 * M_PI * ph) * pluckEnv(t, 0.001, 0.008));
         }
     }
+    for (float& v : out) v = softClip(1.3f * v);
     return finishMono(out, 0.05);
 }
 
@@ -164,40 +181,64 @@ Sound chime(const std::vector<int>& notes, double step, double ring, double shim
     return finishStereo(l, r, 0.08);
 }
 
-// The bomb goes off: a crack, a roaring burst closing down to a low boom, a falling sub thump and
-// a long rumble.
+// The combo call-outs: longer, higher arpeggios for bigger combos.
+Sound greatChime() {
+    return chime({72, 76, 79}, 0.075, 0.7, 0.25);
+}
+Sound perfectChime() {
+    return chime({74, 78, 81, 86}, 0.07, 0.9, 0.3);
+}
+Sound unbelievableChime() {
+    return chime({76, 80, 83, 88, 92, 95}, 0.065, 1.2, 0.4);
+}
+
+// The bomb goes off: a crack, a roaring burst closing down to a dark roar, a chesty body of
+// low-mid noise, a falling thump and a rumble. The body between 200 and 1000 Hz is what small
+// speakers (laptops, phones) can play; the thump and the rumble under it are for the rest.
 Sound bombBoom() {
     const double len = 2.4;
     Mono l = silence(len), r = silence(len);
     Noise crack(0xb001), roarL(0xb002), roarR(0xb003), rumL(0xb004), rumR(0xb005), wobble(0xb006);
+    Noise bodyL(0xb007), bodyR(0xb008);
     Biquad roarFilterL, roarFilterR;
     Biquad rumbleL, rumbleR;
     rumbleL.set(Biquad::Type::LowPass, 240, 0.8);
     rumbleR.set(Biquad::Type::LowPass, 240, 0.8);
+    Biquad chestL, chestR, growlL, growlR;
+    chestL.set(Biquad::Type::BandPass, 380, 0.8);
+    chestR.set(Biquad::Type::BandPass, 400, 0.8);
+    growlL.set(Biquad::Type::BandPass, 700, 1.0);
+    growlR.set(Biquad::Type::BandPass, 660, 1.0);
     OnePole slow;
     slow.set(4);
     double subPhase = 0;
     for (size_t i = 0; i < l.size(); ++i) {
         const double t = timeOf(i);
         const double c = crack.next() * pluckEnv(t, 0.0005, 0.012);
-        const double cutoff = 180 + 3200 * std::exp(-t / 0.12);
+        const double cutoff = 550 + 3200 * std::exp(-t / 0.12);
         roarFilterL.set(Biquad::Type::LowPass, cutoff, 0.9);
         roarFilterR.set(Biquad::Type::LowPass, cutoff * 1.05, 0.9);
         const double roarEnv = pluckEnv(t, 0.004, 0.45);
         const double subHz = 48 + 80 * std::exp(-t / 0.15);
         subPhase += subHz / kSampleRate;
-        const double sub = std::sin(2 * M_PI * subPhase) * pluckEnv(t, 0.003, 0.35);
+        // Driven into saturation, the thump grows overtones a small speaker can still play.
+        const double sub = softClip(static_cast<float>(1.6 * std::sin(2 * M_PI * subPhase))) *
+                           pluckEnv(t, 0.003, 0.3);
         const double wob = 0.7 + 0.6 * slow.process(wobble.next()) * 6;
         const double rumEnv = pluckEnv(t, 0.08, 0.9) * std::clamp(wob, 0.3, 1.3);
-        const double left = 0.6 * c + 1.2 * roarEnv * roarFilterL.process(roarL.next()) +
-                            0.7 * sub + 2.0 * rumEnv * rumbleL.process(rumL.next());
-        const double right = 0.6 * c + 1.2 * roarEnv * roarFilterR.process(roarR.next()) +
-                             0.7 * sub + 2.0 * rumEnv * rumbleR.process(rumR.next());
+        const double bodyEnv = pluckEnv(t, 0.006, 0.38) * std::clamp(wob, 0.5, 1.2);
+        const float bl = bodyL.next(), br = bodyR.next();
+        const double left = 0.6 * c + 1.1 * roarEnv * roarFilterL.process(roarL.next()) +
+                            0.35 * sub + 0.6 * rumEnv * rumbleL.process(rumL.next()) +
+                            bodyEnv * (4.6 * chestL.process(bl) + 2.4 * growlL.process(bl));
+        const double right = 0.6 * c + 1.1 * roarEnv * roarFilterR.process(roarR.next()) +
+                             0.35 * sub + 0.6 * rumEnv * rumbleR.process(rumR.next()) +
+                             bodyEnv * (4.6 * chestR.process(br) + 2.4 * growlR.process(br));
         l[i] = softClip(static_cast<float>(left * 0.9));
         r[i] = softClip(static_cast<float>(right * 0.9));
     }
     // Lower peak: lossy coding overshoots more on this low, clipped burst.
-    return finishStereo(l, r, 0.4, -2.5);
+    return finishStereo(l, r, 0.4, kBlastPeakDb);
 }
 
 // A soft, round pop with a tiny click on top.
@@ -436,23 +477,57 @@ Sound playTune() {
 
 // --- Registration ---
 
+namespace {
+
+// The mix. Every sound is set to a loudness, not to a peak: set by their peaks, the sparse
+// slice came out the quietest effect and a dense hiss among the loudest. Figures are LUFS of
+// the file as it plays on two speakers. The sound manager plays the throw, the fuse, the slice
+// and the music at half volume (-6 dB) and the rest at full volume, so as heard: the slice -16,
+// the call-outs -18.2 to -17.4 (bigger combos a little louder), the blast -19.5, the throw -22,
+// the fuse -26; the music -22, six under the slice; the banner's sparkle -20.5, under the
+// call-outs it goes with; the button -19.
+namespace level {
+constexpr double kSlice = -10.0;
+constexpr double kGreat = -18.2, kPerfect = -17.8, kUnbelievable = -17.4;
+constexpr double kBlast = -19.5;
+constexpr double kThrow = -16.0;
+constexpr double kFuse = -20.0;
+constexpr double kSparkle = -20.5;
+constexpr double kButton = -19.0;
+constexpr double kMusic = -16.0;
+}  // namespace level
+
+// `render` set to `lufs`; a level the limiter cannot reach is said at build time.
+std::function<Sound()> atLoudness(const char* name, std::function<Sound()> render, double lufs,
+                                  double ceilingDb = kPeakDb) {
+    return [=] {
+        Sound s = render();
+        const double reached = setLoudness(s, lufs, ceilingDb);
+        if (reached < lufs - 0.3)
+            std::fprintf(stderr, "pelmora_assetgen: %s reaches only %.1f LUFS of %.1f\n", name,
+                         reached, lufs);
+        return s;
+    };
+}
+
+}  // namespace
+
 void addSoundAssets(AssetList& list) {
     // The tunes take longest; they are listed first so a worker starts on each at once.
-    addSound(list, "GameMusic/MenuSound.mp3", menuTune);
-    addSound(list, "GameMusic/MainSound.mp3", playTune);
-    addSound(list, "GameMusic/ThrowFruit.mp3", throwWhoosh);
-    addSound(list, "GameMusic/Bombsound.mp3", fuseHiss);
-    addSound(list, "GameMusic/FruitBoom.mp3", wetSlice);
-    addSound(list, "GameMusic/Hit_great.ogg", [] { return chime({72, 76, 79}, 0.075, 0.7, 0.25); });
-    addSound(list, "GameMusic/Hit_perfect.ogg", [] {
-        return chime({74, 78, 81, 86}, 0.07, 0.9, 0.3);
-    });
-    addSound(list, "GameMusic/Hit_unbelievable.ogg", [] {
-        return chime({76, 80, 83, 88, 92, 95}, 0.065, 1.2, 0.4);
-    });
-    addSound(list, "GameMusic/BombBoom.ogg", bombBoom);
-    addSound(list, "GameMusic/Button.ogg", buttonPop);
-    addSound(list, "GameMusic/Special.ogg", sparkle);
+    addSound(list, "GameMusic/MenuSound.mp3", atLoudness("menu tune", menuTune, level::kMusic));
+    addSound(list, "GameMusic/MainSound.mp3", atLoudness("play tune", playTune, level::kMusic));
+    addSound(list, "GameMusic/ThrowFruit.mp3", atLoudness("throw", throwWhoosh, level::kThrow));
+    addSound(list, "GameMusic/Bombsound.mp3", atLoudness("fuse", fuseHiss, level::kFuse));
+    addSound(list, "GameMusic/FruitBoom.mp3", atLoudness("slice", wetSlice, level::kSlice));
+    addSound(list, "GameMusic/Hit_great.ogg", atLoudness("great", greatChime, level::kGreat));
+    addSound(list, "GameMusic/Hit_perfect.ogg",
+             atLoudness("perfect", perfectChime, level::kPerfect));
+    addSound(list, "GameMusic/Hit_unbelievable.ogg",
+             atLoudness("unbelievable", unbelievableChime, level::kUnbelievable));
+    addSound(list, "GameMusic/BombBoom.ogg",
+             atLoudness("blast", bombBoom, level::kBlast, kBlastPeakDb));
+    addSound(list, "GameMusic/Button.ogg", atLoudness("button", buttonPop, level::kButton));
+    addSound(list, "GameMusic/Special.ogg", atLoudness("sparkle", sparkle, level::kSparkle));
 }
 
 }  // namespace assetgen

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/assetgen/loudness.h"
+
 namespace assetgen {
 
 // --- Buffers ---
@@ -190,6 +192,34 @@ float softClip(float x) {
     if (a < 0.6f) return x;
     const float y = 0.6f + 0.4f * std::tanh((a - 0.6f) / 0.4f);
     return x < 0 ? -y : y;
+}
+
+double setLoudness(Sound& s, double lufs, double ceilingDb) {
+    const float ceiling = static_cast<float>(std::pow(10.0, ceilingDb / 20.0));
+    const float knee = 0.7f * ceiling;  // linear below, rounded towards the ceiling above
+    auto peak = [&] {
+        float p = 0;
+        for (float v : s.samples) p = std::max(p, std::fabs(v));
+        return p;
+    };
+    for (int round = 0; round < 6; ++round) {
+        const std::optional<double> now = playedLoudness(s);
+        if (!now) return -HUGE_VAL;
+        const auto gain = static_cast<float>(std::pow(10.0, (lufs - *now) / 20.0));
+        for (float& v : s.samples) v *= gain;
+        if (peak() <= ceiling) return lufs;
+        for (float& v : s.samples) {
+            const float a = std::fabs(v);
+            if (a <= knee) continue;
+            const float y = knee + (ceiling - knee) * std::tanh((a - knee) / (ceiling - knee));
+            v = v < 0 ? -y : y;
+        }
+    }
+    // Still short: the last limiting stands, at whatever loudness it left.
+    const float p = peak();
+    if (p > ceiling)
+        for (float& v : s.samples) v *= ceiling / p;
+    return playedLoudness(s).value_or(-HUGE_VAL);
 }
 
 void loopEcho(Mono& left, Mono& right, size_t delayFrames, float feedback, float mix) {

@@ -103,6 +103,11 @@ void fadeEdges(Mono& m, double in, double out);
 void normalize(Sound& s, double peakDb);
 // Soft saturation that keeps small signals linear.
 float softClip(float x);
+// Scales the sound to `lufs` as it plays (see playedLoudness), keeping every sample within
+// `ceilingDb` dBFS: peaks that would pass it are rounded off by a soft limiter and the level is
+// made up again, a few rounds until both hold. Returns the loudness reached, which falls short
+// of `lufs` only when the limiter could not make room.
+double setLoudness(Sound& s, double lufs, double ceilingDb);
 // A feedback echo processed around a loop, so its tail wraps into the start as it would when the
 // loop repeats: the buffer is run twice and the second pass is kept.
 void loopEcho(Mono& left, Mono& right, size_t delayFrames, float feedback, float mix);
