@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "engine/audio/virtual_mixer_backend.h"
 #include "engine/base/log.h"
 #include "engine/platform/audio_output_probe.h"
+#include "engine/services/file_utils.h"
 
 namespace eng {
 
@@ -71,6 +75,8 @@ private:
     int m_bytesPerSecond = 0;                              // of the opened device format
     std::unordered_map<std::string, Mix_Chunk*> m_chunks;  // null: the file cannot be read
     std::unordered_map<std::string, Mix_Music*> m_tracks;  // null: the file cannot be read
+    // The bytes each track streams from, alive as long as the track.
+    std::unordered_map<std::string, std::unique_ptr<std::string>> m_trackBytes;
     std::vector<Channel> m_channels;
     std::unordered_map<VoiceHandle, int> m_voiceChannel;
     std::vector<VoiceHandle> m_finished;  // ended by themselves, not yet taken
@@ -150,16 +156,22 @@ void SdlMixerBackend::onChannelFinished(int channel) {
 Mix_Chunk* SdlMixerBackend::chunk(const std::string& path) {
     auto found = m_chunks.find(path);
     if (found != m_chunks.end()) return found->second;
-    // The file is opened and closed here rather than by Mix_LoadWAV: SDL_mixer 2.6.2 leaks the
-    // open file when the load fails.
+    // Decoded from memory after the guarded read; a chunk keeps its own samples, so the bytes
+    // can go at once. (The RWops is closed here, not by SDL_mixer: 2.6.2 leaks it on failure.)
     Mix_Chunk* data = nullptr;
-    if (SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb")) {
-        data = Mix_LoadWAV_RW(file, 0);
-        if (!data) ENG_WARN("audio: cannot read sound \"%s\": %s", path.c_str(), Mix_GetError());
-        SDL_RWclose(file);
-    } else {
-        ENG_WARN("audio: cannot read sound \"%s\": %s", path.c_str(), SDL_GetError());
+    std::string error;
+    std::optional<std::string> bytes = FileUtils::readFile(path, FileKind::Sound, &error);
+    SDL_RWops* rw = bytes && bytes->size() <= size_t(INT_MAX)
+                        ? SDL_RWFromConstMem(bytes->data(), int(bytes->size()))
+                        : nullptr;
+    if (rw) {
+        data = Mix_LoadWAV_RW(rw, 0);
+        if (!data) error = Mix_GetError();
+        SDL_RWclose(rw);
+    } else if (bytes) {
+        error = SDL_GetError();
     }
+    if (!data) ENG_WARN("audio: cannot read sound \"%s\": %s", printable(path).c_str(), error.c_str());
     m_chunks.emplace(path, data);
     return data;
 }
@@ -270,8 +282,20 @@ void SdlMixerBackend::uncacheAll() {
 Mix_Music* SdlMixerBackend::music(const std::string& path) {
     auto found = m_tracks.find(path);
     if (found != m_tracks.end()) return found->second;
-    Mix_Music* data = Mix_LoadMUS(path.c_str());
-    if (!data) ENG_WARN("audio: cannot read music \"%s\": %s", path.c_str(), Mix_GetError());
+    // Music streams from its bytes while it plays: they stay in m_trackBytes with the track.
+    Mix_Music* data = nullptr;
+    std::string error;
+    std::optional<std::string> bytes = FileUtils::readFile(path, FileKind::Music, &error);
+    if (bytes) {
+        auto kept = std::make_unique<std::string>(std::move(*bytes));
+        SDL_RWops* rw = kept->size() <= size_t(INT_MAX)
+                            ? SDL_RWFromConstMem(kept->data(), int(kept->size()))
+                            : nullptr;
+        data = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+        if (!data) error = Mix_GetError();
+        else m_trackBytes.emplace(path, std::move(kept));
+    }
+    if (!data) ENG_WARN("audio: cannot read music \"%s\": %s", printable(path).c_str(), error.c_str());
     m_tracks.emplace(path, data);
     return data;
 }

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <mpg123.h>
@@ -87,9 +89,10 @@ bool wavLength(std::FILE* file, long fileSize, double* seconds, std::string* err
 }
 
 // --- Ogg Vorbis: the stream's own sample count, per chained section ---
-bool oggLength(const std::string& path, double* seconds, std::string* error) {
+bool oggLength(std::FILE* file, double* seconds, std::string* error) {
     OggVorbis_File vorbis;
-    const int status = ov_fopen(path.c_str(), &vorbis);
+    // ov_open takes the FILE over (ov_clear closes it), also when it fails.
+    const int status = ov_open(file, &vorbis, nullptr, 0);
     if (status != 0) {
         setError(error, status == OV_ENOTVORBIS ? "Ogg file without a Vorbis stream"
                                                 : "damaged Ogg Vorbis headers");
@@ -106,7 +109,30 @@ bool oggLength(const std::string& path, double* seconds, std::string* error) {
 }
 
 // --- MP3: scan every frame; gapless info (the encoder's delay and padding) is honoured ---
-bool mp3Length(const std::string& path, double* seconds, std::string* error) {
+// mpg123 reads the bytes in memory through these two.
+struct MemoryReader {
+    const std::string* bytes;
+    size_t at = 0;
+};
+ssize_t memoryRead(void* handle, void* buffer, size_t count) {
+    auto* r = static_cast<MemoryReader*>(handle);
+    const size_t n = std::min(count, r->bytes->size() - r->at);
+    std::memcpy(buffer, r->bytes->data() + r->at, n);
+    r->at += n;
+    return static_cast<ssize_t>(n);
+}
+off_t memorySeek(void* handle, off_t offset, int whence) {
+    auto* r = static_cast<MemoryReader*>(handle);
+    const off_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? off_t(r->at)
+                                            : off_t(r->bytes->size());
+    const off_t target = base + offset;
+    if (target < 0 || target > off_t(r->bytes->size())) return -1;
+    r->at = size_t(target);
+    return target;
+}
+
+bool mp3Length(const std::string& bytes, double* seconds, std::string* error) {
     int status = MPG123_OK;
     mpg123_handle* decoder = mpg123_new(nullptr, &status);
     if (!decoder) {
@@ -118,7 +144,9 @@ bool mp3Length(const std::string& path, double* seconds, std::string* error) {
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (mpg123_open(decoder, path.c_str()) != MPG123_OK || mpg123_scan(decoder) != MPG123_OK ||
+    MemoryReader reader{&bytes};
+    if (mpg123_replace_reader_handle(decoder, memoryRead, memorySeek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(decoder, &reader) != MPG123_OK || mpg123_scan(decoder) != MPG123_OK ||
         mpg123_getformat(decoder, &rate, &channels, &encoding) != MPG123_OK || rate <= 0) {
         setError(error, "not a WAV, Ogg Vorbis or MP3 file");
     } else {
@@ -137,28 +165,39 @@ bool mp3Length(const std::string& path, double* seconds, std::string* error) {
 
 }  // namespace
 
-bool readSoundLength(const std::string& path, double* seconds, std::string* error) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        setError(error, std::strerror(errno));
+bool readSoundLength(const std::string& path, double* seconds, std::string* error,
+                     FileKind kind) {
+    std::string reason;
+    std::optional<std::string> bytes = FileUtils::readFile(path, kind, &reason);
+    if (!bytes) {
+        setError(error, reason);
         return false;
     }
-    unsigned char magic[4] = {};
-    const size_t got = std::fread(magic, 1, 4, file.get());
-    if (got == 0) {
-        setError(error, std::ferror(file.get()) ? std::strerror(errno) : "empty file");
+    return soundLengthFromMemory(*bytes, seconds, error);
+}
+
+bool soundLengthFromMemory(const std::string& bytes, double* seconds, std::string* error) {
+    if (bytes.empty()) {
+        setError(error, "empty file");
         return false;
     }
-    if (got == 4 && std::memcmp(magic, "RIFF", 4) == 0) {
-        if (std::fseek(file.get(), 0, SEEK_END) != 0) {
-            setError(error, "cannot seek in the file");
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
+        File file(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
+        if (!file) {
+            setError(error, std::strerror(errno));
             return false;
         }
-        return wavLength(file.get(), std::ftell(file.get()), seconds, error);
+        return wavLength(file.get(), long(bytes.size()), seconds, error);
     }
-    file.reset();
-    if (got == 4 && std::memcmp(magic, "OggS", 4) == 0) return oggLength(path, seconds, error);
-    return mp3Length(path, seconds, error);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+        std::FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+        if (!file) {
+            setError(error, std::strerror(errno));
+            return false;
+        }
+        return oggLength(file, seconds, error);
+    }
+    return mp3Length(bytes, seconds, error);
 }
 
 }  // namespace eng

@@ -8,11 +8,18 @@
 
 #include <string>
 
+#include "engine/services/file_utils.h"
+
 namespace eng {
 
 // Decoded length in seconds of the file at `path` (a full path). False when the file cannot be
 // read or is not a sound in one of the formats above; then `error` (if given) says why, in a
 // few words fit for a log line ("no such file", "not a WAV, Ogg Vorbis or MP3 file").
-bool readSoundLength(const std::string& path, double* seconds, std::string* error = nullptr);
+// The file is read whole through the guarded read, capped as `kind` (FileKind::Music for tunes).
+bool readSoundLength(const std::string& path, double* seconds, std::string* error = nullptr,
+                     FileKind kind = FileKind::Sound);
+// The same for a file's bytes already in memory.
+bool soundLengthFromMemory(const std::string& bytes, double* seconds,
+                           std::string* error = nullptr);
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "engine/audio/sound_file_length.h"
 #include "engine/base/log.h"
@@ -24,10 +25,12 @@ const VirtualMixerBackend::Sound& VirtualMixerBackend::load(
     Sound sound;
     std::string error;
     ++m_fileReads;
-    sound.readable = readSoundLength(path, &sound.seconds, &error);
+    const FileKind kind = std::string_view(what) == "music" ? FileKind::Music : FileKind::Sound;
+    sound.readable = readSoundLength(path, &sound.seconds, &error, kind);
     if (!sound.readable) {
         sound.seconds = 0.0;
-        ENG_WARN("audio: cannot read %s \"%s\": %s", what, path.c_str(), error.c_str());
+        ENG_WARN("audio: cannot read %s \"%s\": %s", what, printable(path).c_str(),
+                 error.c_str());
     }
     return cache.emplace(path, sound).first->second;
 }

@@ -23,6 +23,21 @@ bool parseLogLevel(const std::string& text, LogLevel* out) {
     return false;
 }
 
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 void logAt(LogLevel level, const char* format, ...) {
     if (level < s_level || level == LogLevel::None) return;
     char buffer[2048];

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace eng {
 
@@ -11,6 +12,10 @@ void setLogLevel(LogLevel level);
 LogLevel getLogLevel();
 // "debug", "info", "warn", "error", "none"; false for anything else.
 bool parseLogLevel(const std::string& text, LogLevel* out);
+
+// `text` with control bytes (and DEL) written as \xNN, for log lines and messages that quote
+// input (file names, script and config lines): raw ESC or BEL bytes must not reach a terminal.
+std::string printable(std::string_view text);
 
 void logAt(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -32,10 +32,12 @@ public:
     bool isNull() const { return getType() == Type::Null; }
 
     // Numbers convert among themselves and from numeric strings; anything else reads as 0/false.
+    // A number that does not fit the result (NaN, infinity, 3e9 as an int, 1e300 as a float)
+    // reads as 0: such conversions are undefined in C++, and data files can hold anything.
     bool asBool() const;
     int asInt() const;
     double asDouble() const;
-    float asFloat() const { return static_cast<float>(asDouble()); }
+    float asFloat() const;
     // Numbers and booleans are written out; containers read as "".
     std::string asString() const;
     // Empty containers for values of another type.
@@ -51,6 +53,14 @@ private:
 // Lookup helpers for definitions: the key's value, or `fallback` when the key is absent.
 float valueFloat(const ValueMap& map, const std::string& key, float fallback = 0.f);
 int valueInt(const ValueMap& map, const std::string& key, int fallback = 0);
+// Checked lookups for numbers from data files: the key's value when it is a finite number within
+// [low, high] (integers: whole values are not required, the fraction is dropped); otherwise
+// `fallback`, and a warning naming `source` (the file) and the key when the key is present.
+// `log` false: the map was checked (and its problems logged) before.
+float valueFloatInRange(const ValueMap& map, const std::string& key, float fallback, float low,
+                        float high, const std::string& source, bool log = true);
+int valueIntInRange(const ValueMap& map, const std::string& key, int fallback, int low, int high,
+                    const std::string& source, bool log = true);
 std::string valueString(const ValueMap& map, const std::string& key, const std::string& fallback = "");
 
 }  // namespace eng

@@ -5,13 +5,30 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "engine/render/render_device.h"
 
 namespace eng {
 
-// False, with the decoder's reason in *error, for a missing file or one that is not an image.
+// Images larger than this on either side are refused before decoding (64 MiB of pixels).
+constexpr uint32_t kMaxImageSide = 4096;
+
+struct ImageHeader {
+    enum class Format { Png, Jpeg };
+    Format format = Format::Png;
+    uint32_t width = 0;   // as declared in the file's header
+    uint32_t height = 0;
+};
+// The format and declared size of a PNG or JPEG; false, with the reason, for another format, a
+// damaged header, no pixels or more than kMaxImageSide on a side.
+bool readImageHeader(const void* data, size_t size, ImageHeader* header,
+                     std::string* error = nullptr);
+
+// PNG and JPEG only, read through the guarded read (FileUtils::readFile) and checked with
+// readImageHeader before decoding. False, with the reason in *error, for a missing file or one
+// that is not an acceptable image.
 bool loadImageFile(const std::string& path, Image& out, std::string* error = nullptr);
 bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string* error = nullptr);
 // Writes the image as a PNG; false with the reason in *error.

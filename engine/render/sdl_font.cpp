@@ -3,9 +3,14 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <climits>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <optional>
 #include <utility>
+
+#include "engine/services/file_utils.h"
 
 namespace eng {
 
@@ -14,7 +19,20 @@ namespace {
 struct OpenFont {
     TTF_Font* font = nullptr;  // null when the file could not be opened
     std::string error;
+    // The file's bytes: TTF reads glyphs from them for as long as the font is open.
+    std::shared_ptr<const std::string> bytes;
 };
+
+// Each font file is read once (through the guarded read) and shared by all its sizes.
+std::shared_ptr<const std::string> fontBytes(const std::string& path, std::string* error) {
+    static auto* files = new std::map<std::string, std::shared_ptr<const std::string>>();
+    if (auto it = files->find(path); it != files->end()) return it->second;
+    std::optional<std::string> bytes = FileUtils::readFile(path, FileKind::Font, error);
+    if (!bytes) return nullptr;
+    auto shared = std::make_shared<const std::string>(std::move(*bytes));
+    files->emplace(path, shared);
+    return shared;
+}
 
 // Fonts stay open for the life of the process, as TTF itself does.
 std::map<std::pair<std::string, int>, OpenFont>& fonts() {
@@ -31,8 +49,11 @@ const OpenFont& openFont(const std::string& path, int pixelSize) {
         entry.error = TTF_GetError();
     } else if (path.empty()) {
         entry.error = "no such file under the resource root";
-    } else {
-        entry.font = TTF_OpenFont(path.c_str(), pixelSize);
+    } else if ((entry.bytes = fontBytes(path, &entry.error))) {
+        SDL_RWops* rw = entry.bytes->size() <= size_t(INT_MAX)
+                            ? SDL_RWFromConstMem(entry.bytes->data(), int(entry.bytes->size()))
+                            : nullptr;
+        entry.font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
         if (!entry.font)
             entry.error = TTF_GetError();
         else

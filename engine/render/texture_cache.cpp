@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -19,7 +20,6 @@ namespace eng {
 namespace {
 
 constexpr int kWorkers = 2;
-const char* const kNoSuchFile = "no such file under the resource root";
 
 struct Decoded {
     Image image;
@@ -30,11 +30,9 @@ struct Decoded {
 // Safe on any thread: FileUtils and the decoder both are.
 Decoded decode(const std::string& file) {
     Decoded d;
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-    if (path.empty())
-        d.error = kNoSuchFile;
-    else
-        d.ok = loadImageFile(path, d.image, &d.error);
+    std::optional<std::string> bytes =
+        FileUtils::getInstance()->readResource(file, FileKind::Image, &d.error);
+    if (bytes) d.ok = loadImageFromMemory(bytes->data(), bytes->size(), d.image, &d.error);
     return d;
 }
 
@@ -42,6 +40,17 @@ Decoded decode(const std::string& file) {
 
 struct TextureCache::Impl {
     std::unordered_map<std::string, RefPtr<Texture2D>> textures;
+    // Images that could not be loaded, by resource root and name: logged once, not retried.
+    std::unordered_set<std::string> failed;
+
+    static std::string failureKey(const std::string& file) {
+        return FileUtils::getInstance()->getResourceRoot() + '\n' + file;
+    }
+    bool hasFailed(const std::string& file) const { return failed.count(failureKey(file)) != 0; }
+    void fail(const std::string& file, const std::string& error) {
+        if (failed.insert(failureKey(file)).second)
+            ENG_ERROR("cannot load image %s: %s", printable(file).c_str(), error.c_str());
+    }
     // Requests waiting for a decode in flight, by file, in the order they were made.
     std::unordered_map<std::string, std::vector<std::function<void(Texture2D*)>>> pending;
 
@@ -88,7 +97,7 @@ struct TextureCache::Impl {
                 if (texture) textures[file] = texture;
             }
         } else {
-            ENG_ERROR("cannot load image %s: %s", file.c_str(), result.error.c_str());
+            fail(file, result.error);
         }
         for (auto& done : waiting) done(texture.get());
     }
@@ -111,9 +120,10 @@ TextureCache::~TextureCache() = default;
 
 Texture2D* TextureCache::addImage(const std::string& file) {
     if (Texture2D* texture = m_impl->lookup(file)) return texture;
+    if (m_impl->hasFailed(file)) return nullptr;
     Decoded result = decode(file);
     if (!result.ok) {
-        ENG_ERROR("cannot load image %s: %s", file.c_str(), result.error.c_str());
+        m_impl->fail(file, result.error);
         return nullptr;
     }
     Texture2D* texture = Texture2D::createWithImage(result.image, file);
@@ -126,6 +136,10 @@ void TextureCache::addImageAsync(const std::string& file, std::function<void(Tex
     if (Texture2D* cached = m_impl->lookup(file)) {
         RefPtr<Texture2D> keep(cached);
         MainThreadQueue::getInstance().post([keep, done = std::move(done)] { done(keep.get()); });
+        return;
+    }
+    if (m_impl->hasFailed(file)) {
+        MainThreadQueue::getInstance().post([done = std::move(done)] { done(nullptr); });
         return;
     }
     auto [it, first] = m_impl->pending.try_emplace(file);
@@ -146,10 +160,12 @@ Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
 
 void TextureCache::removeTextureForKey(const std::string& file) {
     m_impl->textures.erase(file);
+    m_impl->failed.erase(Impl::failureKey(file));
 }
 
 void TextureCache::removeAllTextures() {
     m_impl->textures.clear();
+    m_impl->failed.clear();  // a new start: files that failed may have been mended
 }
 
 size_t TextureCache::getCachedCount() const {

@@ -15,18 +15,39 @@ namespace eng {
 
 namespace {
 
+// The caps in the header's key list; no definition gets past them.
 constexpr int kMostParticles = 10000;
+constexpr float kLongestLife = 10.f;      // seconds, particleLife and particleLifeVariance each
+constexpr float kLongestDuration = 30.f;  // seconds a system emits, "forever" (-1) included
+constexpr float kMostRate = 100000.f;     // particles per second
+constexpr float kFar = 100000.f;          // bound of speeds, accelerations, offsets, spins
+constexpr float kLargestSize = 2048.f;    // points
 constexpr float kDegrees = std::numbers::pi_v<float> / 180.f;
 
 // Every system gets its own stream; the counter makes runs repeatable.
 uint32_t s_seedCounter = 0x9E3779B9u;
 
-Color4F colorOf(const ValueMap& map, const char* key, const Color4F& fallback) {
+// Four finite components in 0..1, or the fallback and a log line.
+Color4F colorOf(const ValueMap& map, const char* key, const Color4F& fallback,
+                const std::string& source, bool log) {
     auto it = map.find(key);
     if (it == map.end()) return fallback;
     const ValueVector& v = it->second.asValueVector();
-    if (v.size() < 4) return fallback;
-    return {v[0].asFloat(), v[1].asFloat(), v[2].asFloat(), v[3].asFloat()};
+    bool ok = v.size() >= 4;
+    float c[4] = {};
+    for (size_t i = 0; ok && i < 4; ++i) {
+        const double d = v[i].asDouble();
+        ok = (v[i].getType() == Value::Type::Int || v[i].getType() == Value::Type::Double) &&
+             d >= 0.0 && d <= 1.0;  // false for NaN too
+        c[i] = static_cast<float>(d);
+    }
+    if (!ok) {
+        if (log)
+            ENG_WARN("%s: key %s is not four numbers from 0 to 1; its default is used",
+                 source.c_str(), key);
+        return fallback;
+    }
+    return {c[0], c[1], c[2], c[3]};
 }
 
 Color4F clamp01(Color4F c) {
@@ -35,70 +56,83 @@ Color4F clamp01(Color4F c) {
 }
 
 uint8_t byteOf(float v, unsigned scale) {
-    return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * float(scale) + 0.5f);
+    if (!(v > 0.f)) return 0;  // also NaN, which std::clamp would pass through
+    return static_cast<uint8_t>(std::min(v, 1.f) * float(scale) + 0.5f);
 }
 
 }  // namespace
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
-    // A spray starts with every sliced fruit: read each definition file once. Keyed by the full
-    // path, so a new resource root reads afresh; failures are not kept (and logged each time).
+    // A spray starts with every sliced fruit: read each definition file once. Keyed by the root
+    // and the name, so a new resource root reads afresh; a failed definition is kept too (as an
+    // empty one), so it is read and logged once.
     static std::map<std::string, ValueMap> s_definitions;
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(plistFile);
-    if (auto it = s_definitions.find(path); !path.empty() && it != s_definitions.end())
-        return createWithDefinition(it->second, plistFile);
+    const std::string key = FileUtils::getInstance()->getResourceRoot() + '\n' + plistFile;
+    if (auto it = s_definitions.find(key); it != s_definitions.end())
+        return createWithDefinition(it->second, plistFile, false);
     ValueMap definition = FileUtils::getInstance()->getValueMapFromFile(plistFile);
-    if (!path.empty() && !definition.empty()) s_definitions[path] = definition;
-    return createWithDefinition(definition, plistFile);
+    ParticleSystem* system = createWithDefinition(definition, plistFile);
+    s_definitions[key] = std::move(definition);
+    return system;
 }
 
 ParticleSystem* ParticleSystem::createWithDefinition(const ValueMap& definition,
-                                                     const std::string& source) {
+                                                     const std::string& source, bool logProblems) {
     auto* system = new ParticleSystem();
-    system->initWithDefinition(definition, source);
+    system->configure(definition, source, logProblems);
     system->autorelease();
     return system;
 }
 
 bool ParticleSystem::initWithDefinition(const ValueMap& definition, const std::string& source) {
+    return configure(definition, source, true);
+}
+
+bool ParticleSystem::configure(const ValueMap& definition, const std::string& source, bool log) {
     Node::init();
     setAnchorPoint({0.5f, 0.5f});
     m_random = (s_seedCounter += 0x6D2B79F5u) | 1u;
     scheduleUpdate();
     if (definition.empty()) {
-        ENG_ERROR("particle definition %s is missing, malformed or empty; the spray shows nothing",
+        if (log)
+            ENG_ERROR("particle definition %s is missing, malformed or empty; the spray shows nothing",
                   source.c_str());
         return false;
     }
     const ValueMap& d = definition;
-    m_maxParticles = std::clamp(valueInt(d, "maxParticles", 100), 0, kMostParticles);
-    m_duration = valueFloat(d, "duration", -1.f);
-    m_life = std::max(0.f, valueFloat(d, "particleLife", 1.f));
-    m_lifeVariance = valueFloat(d, "particleLifeVariance", 0.f);
-    m_emissionRate =
-        valueFloat(d, "emissionRate", m_life > 0.f ? float(m_maxParticles) / m_life : 0.f);
-    m_speed = valueFloat(d, "speed", 100.f);
-    m_speedVariance = valueFloat(d, "speedVariance", 0.f);
-    m_angle = valueFloat(d, "angle", 90.f);
-    m_angleVariance = valueFloat(d, "angleVariance", 0.f);
-    m_gravity = Vec2(valueFloat(d, "gravityX", 0.f), valueFloat(d, "gravityY", 0.f));
-    m_positionVariance =
-        Vec2(valueFloat(d, "positionVarianceX", 0.f), valueFloat(d, "positionVarianceY", 0.f));
-    m_startColor = colorOf(d, "startColor", {1.f, 1.f, 1.f, 1.f});
-    m_startColorVariance = colorOf(d, "startColorVariance", {0.f, 0.f, 0.f, 0.f});
-    m_endColor = colorOf(d, "endColor", {1.f, 1.f, 1.f, 0.f});
-    m_startSize = valueFloat(d, "startSize", 16.f);
-    m_startSizeVariance = valueFloat(d, "startSizeVariance", 0.f);
-    m_endSize = valueFloat(d, "endSize", -1.f);
-    m_spin = valueFloat(d, "spin", 0.f);
-    m_spinVariance = valueFloat(d, "spinVariance", 0.f);
+    const std::string& f = source;
+    m_maxParticles = valueIntInRange(d, "maxParticles", 100, 0, kMostParticles, f, log);
+    m_duration = valueFloatInRange(d, "duration", -1.f, -1.f, kLongestDuration, f, log);
+    if (m_duration < 0.f && m_duration != -1.f) m_duration = 0.f;  // between -1 and 0: no time
+    m_life = valueFloatInRange(d, "particleLife", 1.f, 0.f, kLongestLife, f, log);
+    m_lifeVariance = valueFloatInRange(d, "particleLifeVariance", 0.f, 0.f, kLongestLife, f, log);
+    m_emissionRate = valueFloatInRange(
+        d, "emissionRate", m_life > 0.f ? std::min(kMostRate, float(m_maxParticles) / m_life) : 0.f,
+        0.f, kMostRate, f);
+    m_speed = valueFloatInRange(d, "speed", 100.f, -kFar, kFar, f, log);
+    m_speedVariance = valueFloatInRange(d, "speedVariance", 0.f, -kFar, kFar, f, log);
+    m_angle = valueFloatInRange(d, "angle", 90.f, -kFar, kFar, f, log);
+    m_angleVariance = valueFloatInRange(d, "angleVariance", 0.f, -kFar, kFar, f, log);
+    m_gravity = Vec2(valueFloatInRange(d, "gravityX", 0.f, -kFar, kFar, f, log),
+                     valueFloatInRange(d, "gravityY", 0.f, -kFar, kFar, f, log));
+    m_positionVariance = Vec2(valueFloatInRange(d, "positionVarianceX", 0.f, -kFar, kFar, f, log),
+                              valueFloatInRange(d, "positionVarianceY", 0.f, -kFar, kFar, f, log));
+    m_startColor = colorOf(d, "startColor", {1.f, 1.f, 1.f, 1.f}, f, log);
+    m_startColorVariance = colorOf(d, "startColorVariance", {0.f, 0.f, 0.f, 0.f}, f, log);
+    m_endColor = colorOf(d, "endColor", {1.f, 1.f, 1.f, 0.f}, f, log);
+    m_startSize = valueFloatInRange(d, "startSize", 16.f, 0.f, kLargestSize, f, log);
+    m_startSizeVariance = valueFloatInRange(d, "startSizeVariance", 0.f, 0.f, kLargestSize, f, log);
+    m_endSize = valueFloatInRange(d, "endSize", -1.f, -1.f, kLargestSize, f, log);
+    m_spin = valueFloatInRange(d, "spin", 0.f, -kFar, kFar, f, log);
+    m_spinVariance = valueFloatInRange(d, "spinVariance", 0.f, -kFar, kFar, f, log);
     if (auto it = d.find("additive"); it != d.end() && it->second.asBool())
         m_blend = BlendMode::Additive;
     const std::string texture = valueString(d, "texture");
     if (!texture.empty()) {
         m_texture = TextureCache::getInstance()->addImage(texture);
         if (!m_texture) {
-            ENG_ERROR(
+            if (log)
+                ENG_ERROR(
                 "particle definition %s: texture %s cannot be loaded; the spray shows nothing",
                 source.c_str(), texture.c_str());
             m_textureMissing = true;
@@ -170,7 +204,8 @@ void ParticleSystem::update(float dt) {
             m_emitCounter -= interval;
         }
         m_elapsed += dt;
-        if (m_duration >= 0.f && m_elapsed > m_duration) stopSystem();
+        if ((m_duration >= 0.f && m_elapsed > m_duration) || m_elapsed > kLongestDuration)
+            stopSystem();
     }
     for (size_t i = 0; i < m_particles.size();) {
         Particle& p = m_particles[i];

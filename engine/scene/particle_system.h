@@ -1,32 +1,36 @@
 // ParticleSystem: a spray of small quads from a property-list definition.
 //
 // The definition is an XML property list whose top element is a dict. Every key is optional;
-// the default is in brackets. "var" keys spread a value evenly over value - var .. value + var,
-// per particle.
+// the default is in brackets, the accepted range after it. "var" keys spread a value evenly over
+// value - var .. value + var, per particle. A value that is not a finite number in its range is
+// logged (file and key) and the default is used: no definition gets past these caps, so a spray
+// always ends and stays small.
 //
 //   texture              string   image, resource name from the resource root; without the key
 //                                 the particles are plain coloured squares. An image that
 //                                 cannot be loaded is logged and the system draws nothing.
-//   maxParticles         integer  most particles alive at once [100]; at most 10000
-//   duration             real     seconds the emitter emits after it starts; -1 forever [-1]
-//   emissionRate         real     particles per second [maxParticles / particleLife]
-//   particleLife         real     seconds each particle lives [1]
-//   particleLifeVariance real     seconds [0]
-//   speed                real     launch speed, points per second [100]
-//   speedVariance        real     [0]
-//   angle                real     launch direction, degrees: 0 right, 90 up [90]
-//   angleVariance        real     degrees [0]
-//   gravityX, gravityY   real     acceleration, points per second squared [0, 0]
-//   positionVarianceX    real     points around the emitter's position [0]
-//   positionVarianceY    real     [0]
-//   startColor           array of four reals r g b a in 0..1 [1 1 1 1]
-//   startColorVariance   array of four reals [0 0 0 0]
-//   endColor             array of four reals, reached at the end of each life [1 1 1 0]
-//   startSize            real     edge of the square, points [16]
-//   startSizeVariance    real     [0]
+//   maxParticles         integer  most particles alive at once [100] 0..10000
+//   duration             real     seconds the emitter emits after it starts; -1 as long as a
+//                                 system may emit [-1] -1..30. No system emits longer than 30 s.
+//   emissionRate         real     particles per second [maxParticles / particleLife] 0..100000
+//   particleLife         real     seconds each particle lives [1] 0..10
+//   particleLifeVariance real     seconds [0] 0..10
+//   speed                real     launch speed, points per second [100] +-100000
+//   speedVariance        real     [0] +-100000
+//   angle                real     launch direction, degrees: 0 right, 90 up [90] +-100000
+//   angleVariance        real     degrees [0] +-100000
+//   gravityX, gravityY   real     acceleration, points per second squared [0, 0] +-100000
+//   positionVarianceX    real     points around the emitter's position [0] +-100000
+//   positionVarianceY    real     [0] +-100000
+//   startColor           array of four reals r g b a [1 1 1 1] each 0..1
+//   startColorVariance   array of four reals [0 0 0 0] each 0..1
+//   endColor             array of four reals, reached at the end of each life [1 1 1 0] 0..1
+//   startSize            real     edge of the square, points [16] 0..2048
+//   startSizeVariance    real     [0] 0..2048
 //   endSize              real     points at the end of each life; -1 keeps the start size [-1]
-//   spin                 real     degrees per second, clockwise [0]
-//   spinVariance         real     [0]
+//                                 -1..2048
+//   spin                 real     degrees per second, clockwise [0] +-100000
+//   spinVariance         real     [0] +-100000
 //   additive             bool     adds the particles' light instead of blending [false]
 //
 // A definition file that is missing, malformed or empty is logged and gives a valid system that
@@ -54,8 +58,10 @@ class Texture2D;
 class ParticleSystem : public Node {
 public:
     static ParticleSystem* create(const std::string& plistFile);
+    // `logProblems` false: the definition was checked (and logged) before; stay quiet.
     static ParticleSystem* createWithDefinition(const ValueMap& definition,
-                                                const std::string& source = "");
+                                                const std::string& source = "",
+                                                bool logProblems = true);
     // False (logged) for an empty definition: the system then stays empty but usable.
     bool initWithDefinition(const ValueMap& definition, const std::string& source);
 
@@ -94,6 +100,7 @@ private:
         float deltaRotation = 0.f;  // degrees per second
         float timeToLive = 0.f;     // seconds
     };
+    bool configure(const ValueMap& definition, const std::string& source, bool log);
     void emit();
     float random11();  // uniform in [-1, 1]
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -12,24 +13,12 @@
 
 #include "engine/base/log.h"
 
+#include <cstdio>
+#include <string_view>
+
 namespace eng {
 
 namespace {
-
-// Names go into log lines; control bytes would break a line, so they are written as \xNN.
-std::string printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 // --- Property lists ---
 
@@ -75,8 +64,10 @@ struct PlistReader {
         std::string digits = trimmed(text(node));
         char* end = nullptr;
         double d = std::strtod(digits.c_str(), &end);
-        if (digits.empty() || *end != '\0') {
-            ENG_WARN("property list %s: <real> \"%s\" at offset %td is not a number; read as 0",
+        // NaN and infinities are refused here, where the number enters: nothing downstream
+        // has to ask whether a definition's number is finite.
+        if (digits.empty() || *end != '\0' || !std::isfinite(d)) {
+            ENG_WARN("property list %s: <real> \"%s\" at offset %td is not a finite number; read as 0",
                      source.c_str(), printable(digits).c_str(), node.offset_debug());
             return Value(0.0);
         }
@@ -196,6 +187,7 @@ void FileUtils::setResourceRoot(const std::string& path) {
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     std::lock_guard lock(m_mutex);
     m_root = std::move(root);
+    m_failed.clear();
 }
 
 std::string FileUtils::getResourceRoot() const {
@@ -217,6 +209,126 @@ bool FileUtils::isSafeRelativePath(const std::string& relative) {
     return true;
 }
 
+size_t FileUtils::sizeLimit(FileKind kind) {
+    constexpr size_t MiB = 1024 * 1024;
+    switch (kind) {
+        case FileKind::Image: return 16 * MiB;  // our largest background is under 1 MiB
+        case FileKind::Sound: return 16 * MiB;
+        case FileKind::Music: return 64 * MiB;
+        case FileKind::Font: return 32 * MiB;   // CJK fonts run to about 20 MiB
+        case FileKind::PropertyList: return 4 * MiB;
+        case FileKind::Table: return 4 * MiB;
+        case FileKind::Config: return 64 * 1024;  // a handful of lines
+        case FileKind::Script: return 4 * MiB;
+        case FileKind::Other: return 16 * MiB;
+    }
+    return 16 * MiB;
+}
+
+namespace {
+
+// The real path of an open descriptor: what was opened, not what the name said a moment before.
+std::string realPathOf(int fd, const std::string& path) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n > 0) return std::string(target, static_cast<size_t>(n));
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return "";
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+std::string realPathOf(const std::string& path) {
+    char* real = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+    if (!real) return "";
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+bool isInside(const std::string& real, const std::string& realRoot) {
+    if (realRoot.empty() || real.empty()) return false;
+    if (realRoot == "/") return true;
+    return real.size() > realRoot.size() && real.compare(0, realRoot.size(), realRoot) == 0 &&
+           real[realRoot.size()] == '/';
+}
+
+const char* kindName(FileKind kind) {
+    switch (kind) {
+        case FileKind::Image: return "images";
+        case FileKind::Sound: return "sounds";
+        case FileKind::Music: return "music";
+        case FileKind::Font: return "fonts";
+        case FileKind::PropertyList: return "property lists";
+        case FileKind::Table: return "tables";
+        case FileKind::Config: return "config files";
+        case FileKind::Script: return "scripts";
+        case FileKind::Other: return "files";
+    }
+    return "files";
+}
+
+std::string fileTypeName(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+}  // namespace
+
+std::optional<std::string> FileUtils::readFile(const std::string& path, FileKind kind,
+                                               std::string* error, const std::string& confineTo) {
+    auto fail = [&](std::string reason) -> std::optional<std::string> {
+        if (error) *error = std::move(reason);
+        return std::nullopt;
+    };
+    if (path.empty() || path.find('\0') != std::string::npos) return fail("no file name");
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, for ever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return fail(std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return fail(fileTypeName(info.st_mode) + ", not a regular file");
+    if (!confineTo.empty()) {
+        const std::string real = realPathOf(fd, path);
+        if (!isInside(real, realPathOf(confineTo)))
+            return fail("its real path " + printable(real) + " is outside the resource root");
+    }
+    const size_t limit = sizeLimit(kind);
+    if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > limit)
+        return fail(std::to_string(info.st_size) + " bytes, over the limit of " +
+                    std::to_string(limit) + " bytes for " + kindName(kind));
+    // Regular files never block; reading back in blocking mode keeps the loop simple.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(std::strerror(errno));
+        }
+        // The file may grow while it is read: the cap holds for what is read, too.
+        if (bytes.size() + static_cast<size_t>(n) > limit)
+            return fail("grew over the limit of " + std::to_string(limit) + " bytes for " +
+                        kindName(kind));
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
 std::string FileUtils::resolve(const std::string& relative) const {
     if (!isSafeRelativePath(relative)) {
         ENG_ERROR("refusing path outside the resource root: %s", printable(relative).c_str());
@@ -228,58 +340,72 @@ std::string FileUtils::resolve(const std::string& relative) const {
     return root + "/" + relative;
 }
 
+bool FileUtils::escapesRoot(const std::string& path) const {
+    const std::string real = realPathOf(path);
+    if (real.empty()) return false;  // nothing there: not an escape, just missing
+    if (isInside(real, realPathOf(getResourceRoot()))) return false;
+    if (rememberFailure(path))
+        ENG_ERROR("refusing %s: its real path %s is outside the resource root",
+                  printable(path).c_str(), printable(real).c_str());
+    return true;
+}
+
+bool FileUtils::rememberFailure(const std::string& path) const {
+    std::lock_guard lock(m_mutex);
+    return m_failed.insert(path).second;
+}
+
+bool FileUtils::hasFailed(const std::string& path) const {
+    std::lock_guard lock(m_mutex);
+    return m_failed.count(path) != 0;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& relative) const {
     std::string path = resolve(relative);
     if (path.empty()) return "";
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return "";
+    if (escapesRoot(path)) return "";
     return path;
 }
 
 bool FileUtils::isFileExist(const std::string& relative) const {
     std::string path = resolve(relative);
     struct stat info;
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           !escapesRoot(path);
 }
 
-std::optional<std::string> FileUtils::readWhole(const std::string& relative) const {
+std::optional<std::string> FileUtils::readResource(const std::string& relative, FileKind kind,
+                                                   std::string* error) const {
     std::string path = resolve(relative);
-    if (path.empty()) return std::nullopt;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        ENG_ERROR("cannot read %s: %s", path.c_str(), std::strerror(errno));
+    if (path.empty()) {
+        if (error) *error = "refused name";
         return std::nullopt;
     }
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ENG_ERROR("cannot read %s: not a regular file", path.c_str());
-        ::close(fd);
+    if (hasFailed(path)) {
+        if (error) *error = "failed before";
         return std::nullopt;
     }
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(info.st_size));
-    char buffer[65536];
-    while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ENG_ERROR("cannot read %s: %s", path.c_str(), std::strerror(errno));
-            ::close(fd);
-            return std::nullopt;
-        }
-        bytes.append(buffer, static_cast<size_t>(n));
+    std::string reason;
+    std::string root = getResourceRoot();
+    std::optional<std::string> bytes = readFile(path, kind, &reason, root.empty() ? "." : root);
+    if (!bytes) {
+        if (rememberFailure(path))
+            ENG_ERROR("cannot read %s: %s", printable(path).c_str(), reason.c_str());
+        if (error) *error = reason;
     }
-    ::close(fd);
     return bytes;
 }
 
-std::optional<std::string> FileUtils::getStringFromFile(const std::string& relative) const {
-    return readWhole(relative);
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& relative,
+                                                        FileKind kind) const {
+    return readResource(relative, kind);
 }
 
-std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string& relative) const {
-    std::optional<std::string> bytes = readWhole(relative);
+std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string& relative,
+                                                               FileKind kind) const {
+    std::optional<std::string> bytes = readResource(relative, kind);
     if (!bytes) return std::nullopt;
     return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
@@ -298,16 +424,26 @@ ValueVector FileUtils::getValueVectorFromString(const std::string& xml, const st
     return {};
 }
 
+// A property list that does not parse is remembered like an unreadable one: sprays and sprite
+// sheets ask for theirs again and again, and one log line says it all.
 ValueMap FileUtils::getValueMapFromFile(const std::string& relative) const {
-    std::optional<std::string> xml = readWhole(relative);
+    std::optional<std::string> xml = readResource(relative, FileKind::PropertyList);
     if (!xml) return {};
-    return getValueMapFromString(*xml, relative);
+    Value top = parsePlist(xml->data(), xml->size(), relative);
+    if (top.getType() == Value::Type::Map) return std::move(top.asValueMap());
+    if (!top.isNull()) ENG_ERROR("property list %s does not hold a dict", relative.c_str());
+    rememberFailure(resolve(relative));
+    return {};
 }
 
 ValueVector FileUtils::getValueVectorFromFile(const std::string& relative) const {
-    std::optional<std::string> xml = readWhole(relative);
+    std::optional<std::string> xml = readResource(relative, FileKind::PropertyList);
     if (!xml) return {};
-    return getValueVectorFromString(*xml, relative);
+    Value top = parsePlist(xml->data(), xml->size(), relative);
+    if (top.getType() == Value::Type::Vector) return std::move(top.asValueVector());
+    if (!top.isNull()) ENG_ERROR("property list %s does not hold an array", relative.c_str());
+    rememberFailure(resolve(relative));
+    return {};
 }
 
 }  // namespace eng

@@ -1,14 +1,24 @@
 // Whole-file reads and XML property lists from the resource root.
 //
 // Every name is relative to the resource root and must stay inside it: an absolute path, a ".."
-// component, a backslash or a NUL byte is refused with a log line, and the read then fails as
-// for a missing file. Reads are safe from worker threads (the texture cache decodes there);
-// setResourceRoot() is meant for start-up.
+// component, a backslash or a NUL byte is refused with a log line, and so is a name whose real
+// path (symbolic links followed) leaves the root. The read then fails as for a missing file.
+//
+// Every file the game reads goes through one guarded read (readFile): the file is opened
+// without blocking (a FIFO in place of a resource must not hang the game), anything that is not
+// a regular file is refused, the size is capped by the kind of file, and the bytes are read into
+// memory; decoders work on that memory only. A resource that failed is remembered and logged
+// once; later reads of it fail at once, silently, until the resource root is set again.
+//
+// Reads are safe from worker threads (the texture cache decodes there); setResourceRoot() is
+// meant for start-up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,9 +26,32 @@
 
 namespace eng {
 
+// What a file holds; each kind has its own size cap (FileUtils::sizeLimit).
+enum class FileKind {
+    Image,          // PNG or JPEG                                  16 MiB
+    Sound,          // a sound effect: WAV, Ogg Vorbis, MP3          16 MiB
+    Music,          // a background tune                             64 MiB
+    Font,           // TrueType                                      32 MiB
+    PropertyList,   // XML: preload list, sprite sheets, particles    4 MiB
+    Table,          // JSON data tables                               4 MiB
+    Config,         // the user's `key = value` file                 64 KiB
+    Script,         // a headless scenario                            4 MiB
+    Other,          // anything else read whole                      16 MiB
+};
+
 class FileUtils {
 public:
     static FileUtils* getInstance();
+
+    // The most bytes a file of `kind` may hold; a larger file is refused before it is read.
+    static size_t sizeLimit(FileKind kind);
+    // The guarded read of a file-system path: no blocking open, regular files only, at most
+    // sizeLimit(kind) bytes; when `confineTo` is not empty, the file's real path must lie inside
+    // that folder's real path. nullopt with the reason in *error (a few words for a log line;
+    // the caller names the file). Logs nothing itself.
+    static std::optional<std::string> readFile(const std::string& path, FileKind kind,
+                                               std::string* error = nullptr,
+                                               const std::string& confineTo = "");
 
     // The folder every name is relative to; "" is the current directory.
     void setResourceRoot(const std::string& path);
@@ -35,8 +68,14 @@ public:
 
     // The whole file; nullopt, with a log line naming the file and the reason, when the name is
     // refused or the file cannot be read.
-    std::optional<std::string> getStringFromFile(const std::string& relative) const;
-    std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& relative) const;
+    std::optional<std::string> getStringFromFile(const std::string& relative,
+                                                 FileKind kind = FileKind::Other) const;
+    std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& relative,
+                                                        FileKind kind = FileKind::Other) const;
+    // The same for a resource, with the reason in *error. A failure is logged once per file; a
+    // resource that failed before fails again at once without a line.
+    std::optional<std::string> readResource(const std::string& relative, FileKind kind,
+                                            std::string* error = nullptr) const;
 
     // An XML property list whose top element is a dict (or an array). dict, array, string,
     // integer, real, true and false are read, nested to any reasonable depth; date and data
@@ -51,10 +90,14 @@ public:
 private:
     // "" (and a log line) when refused; otherwise root + "/" + relative, existing or not.
     std::string resolve(const std::string& relative) const;
-    std::optional<std::string> readWhole(const std::string& relative) const;
+    // True (and a log line, once per path) when `path` exists but its real path leaves the root.
+    bool escapesRoot(const std::string& path) const;
+    bool rememberFailure(const std::string& path) const;  // false when it was known already
+    bool hasFailed(const std::string& path) const;
 
-    mutable std::mutex m_mutex;  // guards m_root against a reader on a worker thread
-    std::string m_root;          // without a trailing slash; "" is the current directory
+    mutable std::mutex m_mutex;           // guards every member against worker-thread readers
+    std::string m_root;                   // without a trailing slash; "" is the current directory
+    mutable std::set<std::string> m_failed;  // resource paths that failed; cleared with the root
 };
 
 }  // namespace eng

@@ -93,7 +93,7 @@ TEST(SoundFileLength, RefusesWhatIsNotASoundAndSaysWhy) {
         {"zero-block.wav", noBlockAlign, "no channels, rate or frame size"},
         {"adpcm.wav", audio_test::wavBytes(100, {.encoding = 2}), "unsupported WAV encoding 2"},
         {"bad.ogg", "OggS" + std::string(200, '\x7f'), "Ogg"},
-        {"folder.ogg", "", "Is a directory", true},
+        {"folder.ogg", "", "a folder, not a regular file", true},
     };
     TempDir dir;
     for (const BadCase& c : cases) {
