@@ -1,6 +1,8 @@
 #include "main/command_line.h"
 
+#include <cctype>
 #include <charconv>
+#include <cstring>
 
 namespace pelmora {
 
@@ -56,6 +58,51 @@ bool CommandLine::parseWindowSize(const std::string& text, int* width, int* heig
     return true;
 }
 
+bool CommandLine::isServiceUrl(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c <= 0x20 || c == 0x7f) return false;
+    }
+    auto startsWith = [&](const char* prefix) {
+        const size_t n = std::strlen(prefix);
+        if (text.size() < n) return false;
+        for (size_t i = 0; i < n; ++i) {
+            if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+        }
+        return true;
+    };
+    size_t start = 0;
+    if (startsWith("http://"))
+        start = 7;
+    else if (startsWith("https://"))
+        start = 8;
+    else
+        return false;
+    std::string authority = text.substr(start, text.find_first_of("/?#", start) - start);
+    if (size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    std::string host = authority, port;
+    if (!authority.empty() && authority.front() == '[') {  // [IPv6]:port
+        size_t close = authority.find(']');
+        if (close == std::string::npos || close == 1) return false;
+        host = authority.substr(0, close + 1);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':') return false;
+            port = authority.substr(close + 2);
+            if (port.empty()) return false;
+        }
+    } else if (size_t colon = authority.find(':'); colon != std::string::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+        if (port.empty()) return false;
+    }
+    if (host.empty()) return false;
+    if (!port.empty()) {
+        int n = 0;
+        if (!parseInt(port, &n) || n < 1 || n > 65535 || port[0] == '+' || port[0] == '-')
+            return false;
+    }
+    return true;
+}
+
 bool CommandLine::parseStart(const std::string& text, StartMode* mode, int* level) {
     if (text == "classic") {
         *mode = StartMode::Classic;
@@ -94,8 +141,9 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
         }
         const FlagInfo* flag = findFlag(name);
         if (!flag) {
-            if (name.rfind("-", 0) == 0) return fail("unknown flag '" + name + "'");
-            return fail("unexpected argument '" + name + "'");
+            if (name.rfind("-", 0) == 0)
+                return fail("unknown flag '" + eng::printable(name) + "'");
+            return fail("unexpected argument '" + eng::printable(name) + "'");
         }
         if (!flag->value) {
             if (inlineValue) return fail(name + " takes no value");
@@ -113,7 +161,7 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
             o.scriptPath = value;
         } else if (name == "--window") {
             if (!parseWindowSize(value, &o.windowWidth, &o.windowHeight))
-                return fail("--window '" + value +
+                return fail("--window '" + eng::printable(value) +
                             "': expected WIDTHxHEIGHT in points, each 1 to 16384 (e.g. 640x360)");
         } else if (name == "--fullscreen") {
             o.fullscreen = true;
@@ -128,12 +176,15 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
             o.resourceDir = value;
         } else if (name == "--start") {
             if (!parseStart(value, &o.start, &o.startLevel))
-                return fail("--start '" + value + "': expected classic or level:N with N >= 1");
+                return fail("--start '" + eng::printable(value) + "': expected classic or level:N with N >= 1");
         } else if (name == "--log-level") {
             if (!eng::parseLogLevel(value, &o.logLevel))
-                return fail("--log-level '" + value +
+                return fail("--log-level '" + eng::printable(value) +
                             "': expected debug, info, warn, error or none");
         } else if (name == "--time-service") {
+            if (!isServiceUrl(value))
+                return fail("--time-service '" + eng::printable(value) +
+                            "': expected an http:// or https:// address with a host");
             o.timeService = value;
         }
     }

@@ -51,6 +51,9 @@ public:
 
     // "1280x720" -> 1280, 720. Both sides 1 to 16384.
     static bool parseWindowSize(const std::string& text, int* width, int* height);
+    // An http:// or https:// URL with a host (and, if given, a port from 1 to 65535), without
+    // blanks or control bytes: what --time-service and the config's time_service accept.
+    static bool isServiceUrl(const std::string& text);
     // "classic" or "level:N" with N >= 1.
     static bool parseStart(const std::string& text, StartMode* mode, int* level);
 };

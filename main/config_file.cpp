@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "engine/base/log.h"
+#include "engine/services/file_utils.h"
 
 namespace pelmora {
 
@@ -40,27 +42,28 @@ std::string ConfigFile::defaultPath() {
 
 bool ConfigFile::read(const std::string& path) {
     std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) {
-        ENG_DEBUG("config: no file at '%s'; using the defaults", path.c_str());
+    if (path.empty() || (!std::filesystem::exists(path, ec) &&
+                         !std::filesystem::is_symlink(path, ec))) {
+        ENG_DEBUG("config: no file at '%s'; using the defaults", eng::printable(path).c_str());
         return false;
     }
-    if (std::filesystem::is_directory(path, ec)) {
-        warn(path + ": is a folder, not a config file; ignored");
+    // The guarded read: a FIFO or a link to /dev/zero is refused instead of hanging the start.
+    std::string reason;
+    std::optional<std::string> text =
+        eng::FileUtils::readFile(path, eng::FileKind::Config, &reason);
+    if (!text) {
+        warn(path + ": cannot be read (" + reason + "); ignored");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        warn(path + ": cannot be read (" + std::strerror(errno) + "); ignored");
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    parse(text.str(), path);
+    parse(*text, path);
     return true;
 }
 
 void ConfigFile::parse(const std::string& text, const std::string& fileName) {
-    std::istringstream in(text);
+    // A UTF-8 byte-order mark, as some editors write, is not part of the first key.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    std::istringstream in(text.compare(0, kBom.size(), kBom) == 0 ? text.substr(kBom.size())
+                                                                  : text);
     std::string raw;
     int lineNumber = 0;
     while (std::getline(in, raw)) {
@@ -89,6 +92,8 @@ std::optional<std::string> ConfigFile::get(const std::string& key) const {
 }
 
 void ConfigFile::warn(std::string message) {
+    // Warnings quote the file: its control bytes are escaped before they reach a terminal.
+    message = eng::printable(message);
     ENG_WARN("config: %s", message.c_str());
     m_warnings.push_back(std::move(message));
 }

@@ -39,12 +39,12 @@ void HeadlessHost::settle() {
 bool HeadlessHost::writeScreenshot(const std::string& path) {
     eng::Image image;
     if (!eng::Director::getInstance()->captureScreen(image)) {
-        ENG_ERROR("shot %s: the frame cannot be read back", path.c_str());
+        ENG_ERROR("shot %s: the frame cannot be read back", eng::printable(path).c_str());
         return false;
     }
     std::string error;
     if (!eng::saveImagePng(image, path, &error)) {
-        ENG_ERROR("shot %s: %s", path.c_str(), error.c_str());
+        ENG_ERROR("shot %s: %s", eng::printable(path).c_str(), error.c_str());
         return false;
     }
     ENG_DEBUG("shot %s: %d x %d", path.c_str(), image.width, image.height);

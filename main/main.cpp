@@ -51,6 +51,14 @@ void applyConfig(const pelmora::Options& options) {
     if (!timeService) {
         timeService = config.get(eng::AppConfig::kTimeService);
         from = "the config file";
+        if (timeService && !timeService->empty() &&
+            !pelmora::CommandLine::isServiceUrl(*timeService)) {
+            ENG_WARN("config: %s: time_service '%s' is not an http:// or https:// address with "
+                     "a host; ignored",
+                     eng::printable(pelmora::ConfigFile::defaultPath()).c_str(),
+                     eng::printable(*timeService).c_str());
+            timeService.reset();
+        }
     }
     if (timeService && !timeService->empty()) {
         eng::AppConfig::getInstance().setString(eng::AppConfig::kTimeService, *timeService);

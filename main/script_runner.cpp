@@ -3,14 +3,18 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "engine/base/log.h"
+#include "engine/services/file_utils.h"
 
 namespace pelmora {
 
@@ -82,14 +86,13 @@ ScriptRunner::CommandSyntax fingerCommand(const char* usage, PlatformEvent::Type
             }};
 }
 
-bool makeParentFolders(const std::string& path) {
+bool makeParentFolders(const std::string& path, std::string* error) {
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (parent.empty()) return true;
     std::error_code ec;
     std::filesystem::create_directories(parent, ec);
     if (ec) {
-        ENG_ERROR("script: cannot make the folder '%s': %s", parent.string().c_str(),
-                  ec.message().c_str());
+        *error = "cannot make the folder '" + parent.string() + "': " + ec.message();
         return false;
     }
     return true;
@@ -158,7 +161,11 @@ void ScriptRunner::registerBuiltins() {
     registerCommand("settle", {"settle", 0, 0, nullptr,
                                [](ScriptRunner& r, const Args&) { r.host().settle(); }});
     registerCommand("shot", {"shot PATH", 1, 1, checkPath, [](ScriptRunner& r, const Args& a) {
-                                 if (makeParentFolders(a[0])) r.host().writeScreenshot(a[0]);
+                                 std::string error;
+                                 if (!makeParentFolders(a[0], &error))
+                                     r.failWrite(a[0], error);
+                                 else if (!r.host().writeScreenshot(a[0]))
+                                     r.failWrite(a[0], "the screenshot was not written");
                              }});
     registerCommand("dump", {"dump [PATH]", 0, 1, checkPath, [](ScriptRunner& r, const Args& a) {
                                  r.writeLine(r.host().stateJson(), a.empty() ? "" : a[0]);
@@ -190,22 +197,23 @@ bool ScriptRunner::parseCount(const std::string& text, long long* out) {
 }
 
 bool ScriptRunner::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(path, ec)) {
-        m_errors.push_back(path + ": cannot read the script (" +
-                           (errno ? std::string(std::strerror(errno)) : "not a file") + ")");
+    std::string reason;
+    std::optional<std::string> text = eng::FileUtils::readFile(path, eng::FileKind::Script, &reason);
+    if (!text) {
+        m_commands.clear();
+        m_errors.assign(1, eng::printable(path + ": cannot read the script (" + reason + ")"));
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path);
+    return parse(*text, path);
 }
 
 bool ScriptRunner::parse(const std::string& text, const std::string& fileName) {
     m_commands.clear();
     m_errors.clear();
-    std::istringstream in(text);
+    // Editors on some systems start a UTF-8 file with a byte-order mark; it is no command.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    std::istringstream in(text.compare(0, kBom.size(), kBom) == 0 ? text.substr(kBom.size())
+                                                                  : text);
     std::string raw;
     int lineNumber = 0;
     while (std::getline(in, raw)) {
@@ -220,7 +228,9 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName) {
         std::string where = fileName + ":" + std::to_string(lineNumber) + ": ";
         auto syntax = m_syntaxes.find(command.name);
         if (syntax == m_syntaxes.end()) {
-            m_errors.push_back(where + "unknown command '" + command.name + "'");
+            // Every message quotes the script: printable() keeps its control bytes off the
+            // terminal.
+            m_errors.push_back(eng::printable(where + "unknown command '" + command.name + "'"));
             continue;
         }
         const CommandSyntax& s = syntax->second;
@@ -230,7 +240,7 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName) {
         else if (s.check)
             error = s.check(command.args);
         if (!error.empty()) {
-            m_errors.push_back(where + error + " (expected: " + s.usage + ")");
+            m_errors.push_back(eng::printable(where + error + " (expected: " + s.usage + ")"));
             continue;
         }
         m_commands.push_back(std::move(command));
@@ -240,6 +250,7 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName) {
 
 int ScriptRunner::run() {
     m_stopped = false;
+    m_status = 0;
     for (const Command& command : m_commands) {
         if (m_stopped) break;
         if (m_host.isEnding()) {
@@ -250,7 +261,16 @@ int ScriptRunner::run() {
         m_syntaxes.at(command.name).run(*this, command.args);
     }
     m_current = nullptr;
-    return 0;
+    return m_status;
+}
+
+void ScriptRunner::failWrite(const std::string& path, const std::string& reason) {
+    const int line = m_current ? m_current->line : 0;
+    // Straight to stderr, not the log: the message must be seen whatever --log-level says.
+    std::fprintf(stderr, "pelmora: script line %d: cannot write '%s': %s; the script stops\n",
+                 line, eng::printable(path).c_str(), eng::printable(reason).c_str());
+    m_status = kWriteFailed;
+    stop();
 }
 
 void ScriptRunner::runFrames(long long n) {
@@ -264,12 +284,20 @@ void ScriptRunner::writeLine(const std::string& line, const std::string& path) {
     if (path.empty()) {
         m_out << line << '\n';
         m_out.flush();
+        if (!m_out) failWrite("standard output", "the stream refused the line");
         return;
     }
-    if (!makeParentFolders(path)) return;
+    std::string error;
+    if (!makeParentFolders(path, &error)) {
+        failWrite(path, error);
+        return;
+    }
+    // Checked after the close: a full disk shows itself only when the buffer is written.
+    errno = 0;
     std::ofstream file(path, std::ios::app | std::ios::binary);
     file << line << '\n';
-    if (!file) ENG_ERROR("script: cannot append to '%s': %s", path.c_str(), std::strerror(errno));
+    file.close();
+    if (!file) failWrite(path, errno ? std::strerror(errno) : "the write failed");
 }
 
 }  // namespace pelmora

@@ -16,7 +16,10 @@
 //   tree [PATH]            the running scene's node tree as one line of JSON, likewise
 //   quit                   end now
 //
-// '#' starts a comment (a path cannot hold '#' or blanks); blank lines are skipped. Design
+// '#' starts a comment (a path cannot hold '#' or blanks); blank lines are skipped; a UTF-8
+// byte-order mark at the start is skipped. Messages quote the script with control bytes escaped.
+// Every write (shot, dump, tree) is checked: when one fails, the script stops with a message on
+// stderr and run() returns kWriteFailed. Design
 // points have their origin at the lower left. A finger event is queued and delivered at the
 // next frame, through the same path as a real finger. The whole script is checked before the
 // first command runs: every malformed line is reported as "FILE:LINE: reason" and nothing runs.
@@ -38,6 +41,7 @@ namespace pelmora {
 class ScriptRunner {
 public:
     using Args = std::vector<std::string>;
+    static constexpr int kWriteFailed = 4;  // exit status when a shot, dump or tree fails
 
     struct CommandSyntax {
         std::string usage;  // "wait S": shown with every error on the command's lines
@@ -67,7 +71,7 @@ public:
     const std::vector<Command>& commands() const { return m_commands; }
 
     // Runs the loaded script to its end, a quit, or the game's end of the main loop. Returns the
-    // exit status (0).
+    // exit status: 0, or kWriteFailed when a write failed.
     int run();
 
     // --- For command handlers ---
@@ -81,6 +85,8 @@ public:
     }
     // Ends the script after the running command.
     void stop() { m_stopped = true; }
+    // A write of the running command failed: says so on stderr and stops with kWriteFailed.
+    void failWrite(const std::string& path, const std::string& reason);
     // One line of output to the runner's stream, or appended to `path` when it is not empty.
     void writeLine(const std::string& line, const std::string& path);
     // The command being run (for log lines).
@@ -100,6 +106,7 @@ private:
     std::vector<std::string> m_errors;
     const Command* m_current = nullptr;
     bool m_stopped = false;
+    int m_status = 0;  // what run() returns
     std::function<void(ScriptRunner&)> m_beforeFrame;
 };
 

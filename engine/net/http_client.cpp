@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -24,6 +26,8 @@ struct Exchange {
     long connectMs = 5000;
     long totalMs = 10000;
     HttpRequest* request = nullptr;  // retained by send(); released only on the main thread
+    // The total limit counts from send(): time spent waiting for a free worker is part of it.
+    std::chrono::steady_clock::time_point sent = std::chrono::steady_clock::now();
 
     bool succeed = false;
     int responseCode = 0;
@@ -139,6 +143,15 @@ private:
     }
 
     void perform(Exchange& exchange) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - exchange.sent)
+                                .count();
+        const long remainingMs = exchange.totalMs - static_cast<long>(waited);
+        if (remainingMs <= 0) {
+            exchange.error = "timed out after " + std::to_string(exchange.totalMs) +
+                             " ms before the transfer could start";
+            return;
+        }
         CURL* curl = curl_easy_init();
         if (!curl) {
             exchange.error = "cannot start a transfer";
@@ -151,8 +164,8 @@ private:
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, exchange.connectMs);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, exchange.totalMs);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, remainingMs);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(exchange.connectMs, remainingMs));
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM
         // Bodies that announce their length are refused before any byte is read.
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
@@ -181,6 +194,8 @@ private:
         } else {
             exchange.succeed = true;
         }
+        // A failed exchange hands over no body: half an answer is no answer.
+        if (!exchange.succeed) exchange.body.clear();
     }
 
     static void complete(Exchange exchange) {
@@ -239,6 +254,7 @@ void HttpClient::send(HttpRequest* request) {
         return;
     }
     Exchange exchange;
+    exchange.sent = std::chrono::steady_clock::now();
     exchange.url = request->getUrl();
     exchange.connectMs = static_cast<long>(m_connectTimeout.count());
     exchange.totalMs = static_cast<long>(m_totalTimeout.count());

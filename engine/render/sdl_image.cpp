@@ -2,6 +2,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -166,6 +170,47 @@ bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string*
     return surfaceToImage(surface, out, error);
 }
 
+namespace {
+
+// An SDL_RWops that gathers what is written into a string: the PNG is encoded in memory and
+// then written with checked system calls, so a full disk is reported rather than lost in a
+// stdio buffer that nobody checks.
+size_t SDLCALL appendToString(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* out = static_cast<std::string*>(rw->hidden.unknown.data1);
+    out->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+int SDLCALL closeStringWriter(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        setError(error, std::strerror(errno));
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            setError(error, n < 0 ? std::strerror(errno) : "nothing was written");
+            ::close(fd);
+            return false;
+        }
+        done += size_t(n);
+    }
+    if (::close(fd) != 0) {
+        setError(error, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool saveImagePng(const Image& image, const std::string& path, std::string* error) {
     if (image.empty() ||
         image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4) {
@@ -179,10 +224,24 @@ bool saveImagePng(const Image& image, const std::string& path, std::string* erro
         setError(error, SDL_GetError());
         return false;
     }
-    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!ok) setError(error, IMG_GetError());
+    std::string png;
+    SDL_RWops* rw = SDL_AllocRW();
+    bool ok = rw != nullptr;
+    if (rw) {
+        rw->type = SDL_RWOPS_UNKNOWN;
+        rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
+        rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+        rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+        rw->write = appendToString;
+        rw->close = closeStringWriter;
+        rw->hidden.unknown.data1 = &png;
+        ok = IMG_SavePNG_RW(surface, rw, 1) == 0;
+        if (!ok) setError(error, IMG_GetError());
+    } else {
+        setError(error, SDL_GetError());
+    }
     SDL_FreeSurface(surface);
-    return ok;
+    return ok && writeWholeFile(path, png, error);
 }
 
 }  // namespace eng

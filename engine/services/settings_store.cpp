@@ -11,11 +11,15 @@
 
 #include "engine/base/log.h"
 
+#include <climits>
+
 namespace eng {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kBusyWaitMs = 250;  // how long open() waits for a store another game holds
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
@@ -76,12 +80,15 @@ SettingsStore::~SettingsStore() {
     closeFile();
 }
 
-bool SettingsStore::open(const std::string& path) {
+bool SettingsStore::open(const std::string& path, const std::string& vfs) {
     close();
     m_path = path;
+    m_vfs = vfs;
     m_warnedMemory = true;  // from here on, memory-only is reported by open() itself
     if (path.empty()) {
-        ENG_ERROR("settings store: no file name given; keeping values in memory for this session");
+        ENG_ERROR(
+            "settings store: no file name given; keeping values in memory, progress will not "
+            "be saved");
         return false;
     }
 
@@ -91,8 +98,8 @@ bool SettingsStore::open(const std::string& path) {
         fs::create_directories(parent, ec);
         if (ec) {
             ENG_ERROR(
-                "settings store %s: cannot create its folder (%s); keeping values in memory "
-                "for this session",
+                "settings store %s: cannot create its folder (%s); keeping values in memory, "
+                "progress will not be saved",
                 path.c_str(), ec.message().c_str());
             return false;
         }
@@ -113,7 +120,7 @@ bool SettingsStore::open(const std::string& path) {
         if (moveError) {
             ENG_ERROR(
                 "settings store %s is unreadable (%s) and cannot be moved aside (%s); "
-                "keeping values in memory for this session",
+                "keeping values in memory, progress will not be saved",
                 path.c_str(), reason.c_str(), moveError.message().c_str());
             return false;
         }
@@ -132,18 +139,19 @@ bool SettingsStore::open(const std::string& path) {
         case OpenResult::Ok:
             return true;
         case OpenResult::ReadOnly:
+            // What was read stays: the session runs on an in-memory copy of it.
+            closeFile();
             ENG_ERROR(
-                "settings store %s is read-only; its values are loaded but changes are kept "
-                "in memory for this session",
-                path.c_str());
+                "settings store %s cannot be written (%s); its values are loaded and kept in "
+                "memory, progress will not be saved",
+                path.c_str(), reason.c_str());
             return false;
         case OpenResult::Unreadable:
         case OpenResult::Unavailable:
             closeFile();
-            m_values.clear();
             ENG_ERROR(
-                "settings store %s cannot be opened (%s); keeping values in memory for "
-                "this session",
+                "settings store %s cannot be opened (%s); keeping values in memory, progress "
+                "will not be saved",
                 path.c_str(), reason.c_str());
             return false;
     }
@@ -159,16 +167,18 @@ SettingsStore::OpenResult SettingsStore::openFile(std::string* reason) {
     }
     if (existed) {
         // SQLite opens lazily; read the first byte to tell an unreadable file from a busy one.
+        // A file we may not read (permissions) says nothing about its content: it stays where
+        // it is, and so do the player's values in it.
         std::FILE* probe = std::fopen(m_path.c_str(), "rb");
         if (!probe) {
             *reason = std::strerror(errno);
-            return OpenResult::Unreadable;
+            return OpenResult::Unavailable;
         }
         std::fclose(probe);
     }
 
-    int rc =
-        sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             m_vfs.empty() ? nullptr : m_vfs.c_str());
     auto fail = [&](int code, const char* step) {
         *reason = std::string(step) + ": " + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code));
         if (isTransient(code) || !existed) return OpenResult::Unavailable;
@@ -176,7 +186,9 @@ SettingsStore::OpenResult SettingsStore::openFile(std::string* reason) {
     };
     if (rc != SQLITE_OK) return fail(rc, "open");
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 2000);
+    // Another running game may hold the store: wait a little, then go on without it rather
+    // than stall the start-up.
+    sqlite3_busy_timeout(m_db, kBusyWaitMs);
 
     // DELETE journal + FULL sync: a write is on disk, in this one file, once its statement ends.
     if ((rc = sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr)))
@@ -218,15 +230,46 @@ SettingsStore::OpenResult SettingsStore::openFile(std::string* reason) {
         const unsigned char* key = sqlite3_column_text(statement, 0);
         int bytes = sqlite3_column_bytes(statement, 0);
         if (!key) continue;
-        m_values[std::string(reinterpret_cast<const char*>(key), static_cast<size_t>(bytes))] =
-            sqlite3_column_int(statement, 1);
+        std::string name(reinterpret_cast<const char*>(key), static_cast<size_t>(bytes));
+        // Another program may have written anything: only a 32-bit integer is a value.
+        const sqlite3_int64 value = sqlite3_column_int64(statement, 1);
+        if (sqlite3_column_type(statement, 1) != SQLITE_INTEGER || value < INT_MIN ||
+            value > INT_MAX) {
+            ENG_WARN("settings store %s: key %s does not hold a 32-bit integer; read as 0",
+                     m_path.c_str(), printable(name).c_str());
+            m_values[name] = 0;
+            continue;
+        }
+        m_values[name] = static_cast<int>(value);
     }
     sqlite3_finalize(statement);
     if (rc != SQLITE_DONE) return fail(rc, "read");
 
     if (readOnly) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        *reason = "the file is read-only";
+        return OpenResult::ReadOnly;
+    }
+    // Prove that writes reach the disk: a write transaction that is rolled back. A read-only
+    // folder (no journal), a full disk or a store held by another game shows itself here
+    // rather than in every later save.
+    const char* probeStep = "begin";
+    rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        probeStep = "write";
+        rc = sqlite3_exec(m_db,
+                          "INSERT OR REPLACE INTO settings (key, value) VALUES "
+                          "(' write probe ', 0)",
+                          nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            probeStep = "sync";
+            // The journal is written once the transaction commits its first page: make it
+            // spill now by asking for the cache to be flushed.
+            rc = sqlite3_db_cacheflush(m_db);
+        }
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        *reason = std::string("write test, ") + probeStep + ": " + sqlite3_errmsg(m_db);
         return OpenResult::ReadOnly;
     }
     if ((rc = sqlite3_prepare_v2(m_db, kUpsert, -1, &m_upsert, nullptr))) {
@@ -265,23 +308,51 @@ int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) co
     return it == m_values.end() ? defaultValue : it->second;
 }
 
-void SettingsStore::setIntegerForKey(const std::string& key, int value) {
-    m_values[key] = value;
-    if (!isPersistent()) {
-        warnMemoryOnce();
-        return;
-    }
+bool SettingsStore::writeOne(const std::string& key, int value) {
     sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(m_upsert, 2, value);
     int rc = sqlite3_step(m_upsert);
-    if (rc != SQLITE_DONE) {
-        ENG_ERROR(
-            "settings store %s: cannot write %s = %d (%s); the value is kept in memory for "
-            "this session",
-            m_path.c_str(), key.c_str(), value, sqlite3_errmsg(m_db));
-    }
     sqlite3_reset(m_upsert);
     sqlite3_clear_bindings(m_upsert);
+    return rc == SQLITE_DONE;
+}
+
+void SettingsStore::loseFile(const std::string& what, const std::string& error) {
+    // One line, then the session goes on in memory: a failing disk would otherwise log on
+    // every save.
+    ENG_ERROR(
+        "settings store %s: cannot %s (%s); keeping values in memory, progress will not be "
+        "saved",
+        m_path.c_str(), what.c_str(), error.c_str());
+    closeFile();
+}
+
+bool SettingsStore::setIntegerForKey(const std::string& key, int value) {
+    m_values[key] = value;
+    if (!isPersistent()) {
+        warnMemoryOnce();
+        return false;
+    }
+    if (writeOne(key, value)) return true;
+    loseFile("write " + printable(key), sqlite3_errmsg(m_db));
+    return false;
+}
+
+bool SettingsStore::setIntegersForKeys(const std::vector<std::pair<std::string, int>>& values) {
+    for (const auto& [key, value] : values) m_values[key] = value;
+    if (!isPersistent()) {
+        warnMemoryOnce();
+        return false;
+    }
+    // One transaction: all the values reach the disk, or none does.
+    bool ok = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (size_t i = 0; ok && i < values.size(); ++i) ok = writeOne(values[i].first, values[i].second);
+    if (ok) ok = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok) return true;
+    std::string error = sqlite3_errmsg(m_db);
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    loseFile("write a batch of values", error);
+    return false;
 }
 
 std::vector<std::pair<std::string, int>> SettingsStore::keys() const {
