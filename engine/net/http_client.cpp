@@ -189,13 +189,14 @@ private:
             exchange.body.clear();
         } else if (result != CURLE_OK) {
             exchange.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+            // A transfer cut off after part of a body hands over none: half an answer is no
+            // answer. (A complete error page, status 404 say, is an answer and is kept.)
+            exchange.body.clear();
         } else if (code < 200 || code > 299) {
             exchange.error = "HTTP status " + std::to_string(code);
         } else {
             exchange.succeed = true;
         }
-        // A failed exchange hands over no body: half an answer is no answer.
-        if (!exchange.succeed) exchange.body.clear();
     }
 
     static void complete(Exchange exchange) {

@@ -2,7 +2,7 @@
 //
 // send() returns at once. A worker thread runs the exchange (http and https only, connect
 // timeout 5 s, whole exchange 10 s counted from send(), at most 3 redirects, body at most
-// 64 KiB; a failed exchange hands over an empty body); its completion is
+// 64 KiB; a transfer that fails hands over an empty body); its completion is
 // posted through MainThreadQueue, so the request's callback runs on the main thread at the next
 // drain, exactly once, also when the exchange failed. The request and its response stay alive
 // until the callback has returned.
@@ -53,7 +53,8 @@ public:
     bool isSucceed() const { return m_succeed; }
     // The HTTP status of the last answer; 0 when no answer arrived.
     int getResponseCode() const { return m_responseCode; }
-    // The body as received; empty whenever the exchange failed, also after part of a body.
+    // The body of a complete answer (also of a non-2xx one); empty when the transfer failed,
+    // also after part of a body had arrived.
     const std::string& getResponseData() const { return m_data; }
     // Why the exchange failed; "" when it succeeded.
     const std::string& getErrorBuffer() const { return m_error; }

@@ -70,6 +70,14 @@ protected:
                                                  return sink.write(chunk.data(), chunk.size());
                                              });
         });
+        // Announces 1000 bytes, sends 10 and hangs up.
+        server.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(1000, "text/plain",
+                                     [](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset > 0) return false;
+                                         return sink.write("0123456789", 10);
+                                     });
+        });
         server.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             int left = std::stoi(req.matches[1]);
             if (left == 0) {
@@ -284,6 +292,16 @@ TEST_F(HttpClientTest, ExchangeLongerThanTheTotalTimeoutFails) {
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_FALSE(outcome.succeed);
     EXPECT_NE(outcome.error.find("imed out"), std::string::npos) << outcome.error;
+}
+
+TEST_F(HttpClientTest, ATransferCutOffAfterPartOfItsBodyHandsOverNoBody) {
+    Outcome outcome;
+    send(url("/cut"), &outcome);
+    finish();
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_FALSE(outcome.succeed);
+    EXPECT_EQ(outcome.body, "");
+    EXPECT_NE(outcome.error, "");
 }
 
 // The clock service drops the shared client inside its callback and asks again later.

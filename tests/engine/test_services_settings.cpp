@@ -276,3 +276,176 @@ TEST_F(SettingsStoreTest, UsedBeforeOpenKeepsValuesInMemory) {
 }
 
 }  // namespace
+
+// --- Stores that cannot be written ---
+
+namespace {
+
+// An SQLite VFS over the default one whose writes fail with "disk full" while s_diskFull is
+// set: a full disk, without filling one.
+bool s_diskFull = false;
+
+struct FullDiskFile {
+    sqlite3_file base;
+    sqlite3_file* real;  // the default VFS's file, allocated after this struct
+};
+sqlite3_io_methods s_fullDiskMethods;
+sqlite3_vfs s_fullDiskVfs;
+
+sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<FullDiskFile*>(f)->real; }
+
+int fullDiskOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* out) {
+    sqlite3_vfs* inner = static_cast<sqlite3_vfs*>(vfs->pAppData);
+    auto* wrapper = reinterpret_cast<FullDiskFile*>(file);
+    wrapper->real = reinterpret_cast<sqlite3_file*>(wrapper + 1);
+    int rc = inner->xOpen(inner, name, wrapper->real, flags, out);
+    if (rc != SQLITE_OK || !wrapper->real->pMethods) {
+        file->pMethods = nullptr;
+        return rc;
+    }
+    const sqlite3_io_methods* m = wrapper->real->pMethods;
+    s_fullDiskMethods = *m;
+    s_fullDiskMethods.iVersion = 1;  // no shared memory or mmap: DELETE journal only
+    s_fullDiskMethods.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
+    s_fullDiskMethods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+        return real(f)->pMethods->xRead(real(f), b, n, o);
+    };
+    s_fullDiskMethods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+        if (s_diskFull) return SQLITE_FULL;
+        return real(f)->pMethods->xWrite(real(f), b, n, o);
+    };
+    s_fullDiskMethods.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) {
+        return real(f)->pMethods->xTruncate(real(f), n);
+    };
+    s_fullDiskMethods.xSync = [](sqlite3_file* f, int flags) {
+        return real(f)->pMethods->xSync(real(f), flags);
+    };
+    s_fullDiskMethods.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) {
+        return real(f)->pMethods->xFileSize(real(f), n);
+    };
+    s_fullDiskMethods.xLock = [](sqlite3_file* f, int l) {
+        return real(f)->pMethods->xLock(real(f), l);
+    };
+    s_fullDiskMethods.xUnlock = [](sqlite3_file* f, int l) {
+        return real(f)->pMethods->xUnlock(real(f), l);
+    };
+    s_fullDiskMethods.xCheckReservedLock = [](sqlite3_file* f, int* r) {
+        return real(f)->pMethods->xCheckReservedLock(real(f), r);
+    };
+    s_fullDiskMethods.xFileControl = [](sqlite3_file* f, int op, void* a) {
+        return real(f)->pMethods->xFileControl(real(f), op, a);
+    };
+    s_fullDiskMethods.xSectorSize = [](sqlite3_file* f) {
+        return real(f)->pMethods->xSectorSize(real(f));
+    };
+    s_fullDiskMethods.xDeviceCharacteristics = [](sqlite3_file* f) {
+        return real(f)->pMethods->xDeviceCharacteristics(real(f));
+    };
+    file->pMethods = &s_fullDiskMethods;
+    return SQLITE_OK;
+}
+
+const char* registerFullDiskVfs() {
+    static bool done = false;
+    if (!done) {
+        sqlite3_vfs* inner = sqlite3_vfs_find(nullptr);
+        s_fullDiskVfs = *inner;
+        s_fullDiskVfs.zName = "pelmora-full-disk";
+        s_fullDiskVfs.pAppData = inner;
+        s_fullDiskVfs.szOsFile = int(sizeof(FullDiskFile)) + inner->szOsFile;
+        s_fullDiskVfs.xOpen = fullDiskOpen;
+        sqlite3_vfs_register(&s_fullDiskVfs, 0);
+        done = true;
+    }
+    return "pelmora-full-disk";
+}
+
+size_t lines(const std::string& log, const std::string& text) {
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(SettingsStoreTest, AFullDiskAtOpenKeepsTheValuesAndSaysProgressWillNotBeSaved) {
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(m_path));
+        store.setIntegerForKey("Max_Score", 120);
+    }
+    const std::string before = readBytes(m_path);
+    s_diskFull = true;
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    EXPECT_FALSE(store.open(m_path, registerFullDiskVfs()));
+    EXPECT_FALSE(store.isPersistent());
+    EXPECT_EQ(store.getIntegerForKey("Max_Score"), 120);  // read what it could
+    EXPECT_FALSE(store.setIntegerForKey("Max_Score", 130));
+    EXPECT_FALSE(store.setIntegersForKeys({{"Item_1", 1}, {"Item_2", 2}}));
+    EXPECT_EQ(store.getIntegerForKey("Max_Score"), 130);  // the session goes on in memory
+    EXPECT_EQ(store.getIntegerForKey("Item_2"), 2);
+    s_diskFull = false;
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines(log, "progress will not be saved"), 1u) << log;
+    EXPECT_NE(log.find(m_path), std::string::npos) << log;
+    EXPECT_EQ(readBytes(m_path), before);
+    EXPECT_TRUE(asideFiles().empty());
+}
+
+TEST_F(SettingsStoreTest, ADiskThatFillsUpMidSessionIsSeenOnceAndNothingIsLost) {
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    ASSERT_TRUE(store.open(m_path, registerFullDiskVfs()));
+    EXPECT_TRUE(store.setIntegerForKey("Max_Score", 10));
+    EXPECT_TRUE(store.setIntegersForKeys({{"Item_1", 1}, {"Item_2", 2}}));
+    s_diskFull = true;
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(store.setIntegerForKey("Max_Score", 11 + i));
+    s_diskFull = false;
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines(log, "progress will not be saved"), 1u) << log;
+    EXPECT_EQ(store.getIntegerForKey("Max_Score"), 110);
+    store.close();
+    SettingsStore reopened;
+    ASSERT_TRUE(reopened.open(m_path));
+    EXPECT_EQ(reopened.keys(), (Pairs{{"Item_1", 1}, {"Item_2", 2}, {"Max_Score", 10}}));
+}
+
+TEST_F(SettingsStoreTest, AStoreAnotherGameHoldsIsReadAndTheSessionRunsInMemory) {
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(m_path));
+        store.setIntegerForKey("Max_Score", 77);
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    EXPECT_FALSE(store.open(m_path));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store.getIntegerForKey("Max_Score"), 77);  // the best score is there
+    EXPECT_EQ(lines(log, "progress will not be saved"), 1u) << log;
+    EXPECT_TRUE(asideFiles().empty());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+}
+
+TEST_F(SettingsStoreTest, ValuesThatAreNotThirtyTwoBitIntegersReadAsZeroOncePerKey) {
+    fs::create_directories(fs::path(m_path).parent_path());
+    execSql(m_path,
+            "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+            "INSERT INTO settings VALUES ('big', 1099511627776), ('low', -2147483649),"
+            "('real', 1.5), ('text', 'many'), ('blob', x'00ff'), ('ok', -2147483648),"
+            "('esc\x1b', 5)");
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    EXPECT_TRUE(store.open(m_path));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store.keys(), (Pairs{{"big", 0}, {"blob", 0}, {"esc\x1b", 5}, {"low", 0},
+                                   {"ok", INT_MIN}, {"real", 0}, {"text", 0}}));
+    EXPECT_EQ(lines(log, "does not hold a 32-bit integer"), 5u) << log;
+    for (const char* key : {"key big ", "key low ", "key real ", "key text ", "key blob "})
+        EXPECT_NE(log.find(key), std::string::npos) << key;
+}

@@ -1,6 +1,8 @@
 // The executable's flags and the user's config file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -123,4 +125,69 @@ TEST(ConfigFile, TheLaterLineWinsAndAMissingFileIsNoError) {
     ConfigFile missing({"time_service"});
     EXPECT_FALSE(missing.read("/nonexistent/pelmora/config"));
     EXPECT_TRUE(missing.warnings().empty());
+}
+
+TEST(CommandLine, TheTimeServiceIsAnHttpOrHttpsAddressWithAHost) {
+    struct Case {
+        const char* url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080", true},
+        {"https://time.example.org/api", true},
+        {"HTTP://Example.org", true},
+        {"http://user@host:1/x?y#z", true},
+        {"http://[::1]:8080/", true},
+        {"gopher://x", false},
+        {"file:///etc/passwd", false},
+        {"http://", false},
+        {"http:///path", false},
+        {"http://:80", false},
+        {"http://host:0", false},
+        {"http://host:65536", false},
+        {"http://host:", false},
+        {"http://host:8a", false},
+        {"http://ho st", false},
+        {"http://host\x1b[2J", false},
+        {"example.org", false},
+        {"http://[::1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(CommandLine::isServiceUrl(c.url), c.accepted);
+        CommandLine::Result result = CommandLine::parse({"--time-service", c.url});
+        EXPECT_EQ(result.ok, c.accepted) << result.error;
+        // A refused value is quoted with its control bytes escaped.
+        if (!c.accepted) {
+            EXPECT_EQ(result.error.find('\x1b'), std::string::npos);
+        }
+    }
+}
+
+TEST(ConfigFile, ABomIsSkippedAndWarningsEscapeControlBytes) {
+    ConfigFile config({"time_service"});
+    config.parse("\xEF\xBB\xBFtime_service = http://a\n\x1b]0;owned\x07 = 1\n", "cfg");
+    EXPECT_EQ(config.get("time_service").value_or(""), "http://a");
+    ASSERT_EQ(config.warnings().size(), 1u);
+    EXPECT_NE(config.warnings()[0].find("\\x1b]0;owned\\x07"), std::string::npos)
+        << config.warnings()[0];
+}
+
+TEST(ConfigFile, AFifoOrALinkToDevZeroIsRefusedWithoutWaiting) {
+    std::string dir = ::testing::TempDir() + "/pelmora-config-kinds";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir + "/zero");
+    std::filesystem::create_directory(dir + "/folder");
+    for (const char* name : {"fifo", "zero", "folder"}) {
+        SCOPED_TRACE(name);
+        ConfigFile config({"time_service"});
+        EXPECT_FALSE(config.read(dir + "/" + name));
+        ASSERT_EQ(config.warnings().size(), 1u);
+        EXPECT_NE(config.warnings()[0].find(dir + "/" + name), std::string::npos);
+        EXPECT_NE(config.warnings()[0].find("not a regular file"), std::string::npos)
+            << config.warnings()[0];
+    }
+    std::filesystem::remove_all(dir);
 }

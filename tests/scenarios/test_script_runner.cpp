@@ -215,3 +215,68 @@ TEST(LifecyclePlatform, HideAndShowCallTheAppOncePerChangeAndNeverReachTheDirect
     EXPECT_EQ(calls, (std::vector<std::string>{"background", "foreground"}));
     EXPECT_EQ(seen, (std::vector<T>{T::FingerDown, T::FingerUp}));
 }
+
+namespace {
+
+// A host whose screenshots fail, as on a full disk.
+class FailingShotHost : public RecordingHost {
+public:
+    bool writeScreenshot(const std::string& path) override {
+        steps.push_back("shot " + path);
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(ScriptRunner, AFailedWriteStopsTheScriptWithStatusFour) {
+    struct Case {
+        const char* script;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"dump /dev/full\nframes 3\n", "/dev/full"},
+        {"tree /dev/full\nframes 3\n", "/dev/full"},
+        {"shot out.png\nframes 3\n", "out.png"},
+        {"dump /dev/null/not-a-folder/x.jsonl\nframes 3\n", "/dev/null/not-a-folder/x.jsonl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        FailingShotHost host;
+        std::ostringstream out;
+        ScriptRunner runner(host, out);
+        ASSERT_TRUE(runner.parse(c.script, "s.txt"));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runner.run(), ScriptRunner::kWriteFailed);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(std::string("cannot write '") + c.path + "'"), std::string::npos)
+            << err;
+        EXPECT_EQ(host.frames, 0);  // nothing after the failed line ran
+    }
+}
+
+TEST(ScriptRunner, ABomIsSkippedAndErrorsEscapeControlBytes) {
+    RecordingHost host;
+    std::ostringstream out;
+    ScriptRunner runner(host, out);
+    EXPECT_TRUE(runner.parse("\xEF\xBB\xBF" "frames 1\n", "s.txt"));
+    EXPECT_FALSE(runner.parse("fr\x1b[31mames 1\nwait \x07\n", "s\x1b.txt"));
+    ASSERT_EQ(runner.errors().size(), 2u);
+    for (const std::string& error : runner.errors()) {
+        EXPECT_EQ(error.find_first_of("\x1b\x07"), std::string::npos) << error;
+        EXPECT_NE(error.find("s\\x1b.txt"), std::string::npos) << error;
+    }
+    EXPECT_NE(runner.errors()[0].find("fr\\x1b[31mames"), std::string::npos);
+}
+
+TEST(ScriptRunner, AScriptThatIsNotARegularFileIsRefusedAtOnce) {
+    for (const char* path : {"/dev/zero", "/tmp"}) {
+        SCOPED_TRACE(path);
+        RecordingHost host;
+        std::ostringstream out;
+        ScriptRunner runner(host, out);
+        EXPECT_FALSE(runner.load(path));
+        ASSERT_EQ(runner.errors().size(), 1u);
+        EXPECT_NE(runner.errors()[0].find("not a regular file"), std::string::npos);
+    }
+}
