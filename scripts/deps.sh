@@ -12,6 +12,8 @@ PACKAGES=(
   fonts-comic-neue fonts-dejavu-core
   # Mesa's OpenGL drivers (llvmpipe without a GPU): the window's accelerated renderer
   libgl1-mesa-dri
+  # clang with libFuzzer: the fuzz harnesses of tests/fuzz
+  clang libclang-rt-dev
 )
 
 missing=()
