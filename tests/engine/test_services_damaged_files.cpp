@@ -17,7 +17,9 @@
 #include "engine/render/texture_cache.h"
 #include "engine/scene/label_ttf.h"
 #include "engine/services/file_utils.h"
-#include "test_audio_files.h"
+#include "engine/audio/virtual_mixer_backend.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wav_file.h"
 
 namespace {
 
@@ -112,7 +114,7 @@ bool readFont(const std::string& name) {
 const Reader kReaders[] = {
     {"image", FileKind::Image, "image/fruit.png", validPng, readImage},
     {"property list", FileKind::PropertyList, "GameEffect/Red.plist", validPlist, readPlist},
-    {"sound", FileKind::Sound, "sound/slice.wav", [] { return audio_test::wavBytes(100); },
+    {"sound", FileKind::Sound, "sound/slice.wav", [] { return test_support::wavBytes(100); },
      readSound},
     {"font", FileKind::Font, "fonts/label.ttf", validFont, readFont},
 };
@@ -267,7 +269,7 @@ TEST(ImageHeader, DeclaredSizeIsCheckedBeforeDecoding) {
 }
 
 TEST(GuardedRead, PlainPathsAreCappedByKindAndConfinedOnlyWhenAsked) {
-    audio_test::TempDir dir;
+    test_support::TempDir dir("pelmora-guarded");
     const std::string config = dir.file("config");
     writeBytes(config, std::string(64 * 1024, '#'));
     EXPECT_TRUE(FileUtils::readFile(config, FileKind::Config));
