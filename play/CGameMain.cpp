@@ -176,19 +176,3 @@ void CGameMain::ShowHint(eng::Ref* sender) {
     m_bShowHint = !m_bShowHint;
     ENG_LOG("pause!");
 }
-
-void CGameMain::StopObserving() {
-    eng::NotificationCenter* center = eng::NotificationCenter::getInstance();
-    center->removeObserver(this, kGameMain);
-    center->removeObserver(this, kLevelHint);
-}
-
-void CGameMain::onExit() {
-    StopObserving();
-    Layer::onExit();
-}
-
-// A layer that was built but never shown must not leave its observers behind.
-CGameMain::~CGameMain() {
-    StopObserving();
-}

@@ -4,7 +4,8 @@
 // stock, a screen-shake request and, in the classic mode, the next step of the speed ramp.
 //
 // It observes "GameMain" (a gift was granted: play resumes) and "LevelHint" (a level hint was
-// shown or dismissed) from the moment it is built until it leaves the running scene.
+// shown or dismissed) from the moment it is built; the observers belong to the layer and end with
+// it when it leaves the running scene.
 #pragma once
 
 #include "app/PlayOwner.h"
@@ -24,9 +25,6 @@ public:
     bool init() override;
     // Called every frame once the build has scheduled it; does nothing while g_nPause is set.
     void update(float dt) override;
-    // Called when the layer leaves the running scene: stops observing both notifications.
-    void onExit() override;
-    ~CGameMain() override;
 
     // The pause button's callback.
     void PauseScene(eng::Ref* sender);
@@ -41,8 +39,6 @@ public:
     const char* getDescription() const override { return "CGameMain"; }
 
 private:
-    void StopObserving();
-
     PlayOwner m_owner;         // this game's play components; made with the layer, before init
     bool m_bShowHint = false;  // a level hint is on screen; flipped by every "LevelHint"
     int m_iSpeedScore = 100;   // score at which the classic game next speeds up; +100 per step

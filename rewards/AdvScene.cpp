@@ -23,13 +23,3 @@ void AdvScene::DelScene(eng::Ref* sender) {
     removeAllChildrenWithCleanup(true);
     removeFromParentAndCleanup(true);
 }
-
-void AdvScene::onExit() {
-    eng::NotificationCenter::getInstance()->removeObserver(this, "AdvLayer");
-    Layer::onExit();
-}
-
-// An offer that was filled but never shown must not leave its observer behind.
-AdvScene::~AdvScene() {
-    eng::NotificationCenter::getInstance()->removeObserver(this, "AdvLayer");
-}

@@ -9,13 +9,11 @@ public:
     static AdvScene* create();
 
     bool init() override;
-    // Fills the offer for gift giftId and starts listening for "AdvLayer".
+    // Fills the offer for gift giftId and starts listening for "AdvLayer" (until the offer is
+    // removed or freed: the observer belongs to the layer).
     void addAdvScene(int giftId);
     // Observer of "AdvLayer": removes the offer.
     void DelScene(eng::Ref* sender);
-    // Called when the offer leaves the running scene: it stops listening for "AdvLayer".
-    void onExit() override;
-    ~AdvScene() override;
 
     int getGiftId() const { return m_iGiftId; }
 

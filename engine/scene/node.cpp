@@ -10,6 +10,7 @@
 #include "engine/core/scheduler.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/scene.h"
+#include "engine/services/notification_center.h"
 
 namespace eng {
 
@@ -32,6 +33,7 @@ Node::~Node() {
         director->getScheduler()->unscheduleAllForTarget(this);
         director->getEventDispatcher()->retireEventListenersForTarget(this);
     }
+    NotificationCenter::getInstance()->removeAllObservers(this);
     for (Node* child : m_children) {
         child->setParent(nullptr);
         child->release();
@@ -219,6 +221,7 @@ void Node::onEnter() {
     director->getScheduler()->resumeTarget(this);
     director->getActionManager()->resumeTarget(this);
     director->getEventDispatcher()->resumeEventListenersForTarget(this);
+    NotificationCenter::getInstance()->resumeObservers(this);
 }
 
 void Node::onEnterTransitionDidFinish() {
@@ -238,6 +241,7 @@ void Node::onExit() {
     director->getScheduler()->pauseTarget(this);
     director->getActionManager()->pauseTarget(this);
     director->getEventDispatcher()->pauseEventListenersForTarget(this);
+    NotificationCenter::getInstance()->pauseObservers(this);
     m_running = false;
     std::vector<RefPtr<Node>> snapshot(m_children.begin(), m_children.end());
     for (auto& child : snapshot)
@@ -248,6 +252,7 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
+    NotificationCenter::getInstance()->removeAllObservers(this);
     std::vector<RefPtr<Node>> snapshot(m_children.begin(), m_children.end());
     for (auto& child : snapshot) child->cleanup();
 }

@@ -111,10 +111,11 @@ public:
     virtual void onEnterTransitionDidFinish();
     // Called when a transition away from the node's scene starts.
     virtual void onExitTransitionDidStart();
-    // Called when the node leaves the running scene; its timers, actions and listeners pause.
+    // Called when the node leaves the running scene; its timers, actions, listeners and
+    // notification observers pause.
     virtual void onExit();
     // Called when the node is removed for good: stops its actions and timers and unregisters
-    // its listeners, recursively.
+    // its listeners and notification observers, recursively.
     virtual void cleanup();
     bool isRunning() const { return m_running; }
 

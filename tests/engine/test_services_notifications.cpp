@@ -1,11 +1,14 @@
-// NotificationCenter: synchronous delivery in registration order, and observers that add or
-// remove observers while a notification is being delivered.
+// NotificationCenter: synchronous delivery in registration order, observers that add or remove
+// observers while a notification is being delivered, and observers bound to their node.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/base/ref.h"
+#include "engine/core/director.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
 #include "engine/services/notification_center.h"
 
 namespace {
@@ -185,6 +188,158 @@ TEST_F(NotificationCenterTest, ObjectStaysAliveUntilTheDeliveryEnds) {
     });
     center()->postNotification("GameMain", object);
     EXPECT_TRUE(freed);
+}
+
+// --- Observers bound to their node ---
+
+// A node that observes "AdvLayer" and records its calls; it can run a hook from its observer.
+class ObservingNode : public eng::Node {
+public:
+    static ObservingNode* create(std::vector<std::string>* log, std::string name,
+                                 bool* freed = nullptr) {
+        auto* node = eng::createWith<ObservingNode>();
+        node->m_log = log;
+        node->m_label = std::move(name);
+        node->m_freed = freed;
+        NotificationCenter::getInstance()->addObserver(node, "AdvLayer", [node](eng::Ref*) {
+            node->m_log->push_back(node->m_label);
+            if (node->m_hook) node->m_hook();
+            // Touches the node after the hook: under ASan this fails if the hook freed it.
+            ++node->m_calls;
+        });
+        return node;
+    }
+    ~ObservingNode() override {
+        if (m_freed) *m_freed = true;
+    }
+    std::vector<std::string>* m_log = nullptr;
+    std::string m_label;
+    bool* m_freed = nullptr;
+    std::function<void()> m_hook;
+    int m_calls = 0;
+};
+
+class BoundObserverTest : public testing::Test {
+protected:
+    void SetUp() override {
+        eng::Director::destroyInstance();
+        m_scene = eng::Scene::create();
+        eng::Director::getInstance()->runWithScene(m_scene);
+        frame();
+    }
+    void TearDown() override { eng::Director::destroyInstance(); }
+    static void frame() { eng::Director::getInstance()->mainLoop(1.f / 60.f); }
+    static void post() { NotificationCenter::getInstance()->postNotification("AdvLayer"); }
+    static size_t observers() { return NotificationCenter::getInstance()->observerCount("AdvLayer"); }
+
+    eng::Scene* m_scene = nullptr;  // held by the director
+    std::vector<std::string> m_log;
+};
+
+TEST_F(BoundObserverTest, NodeFreedInsideItsOwnObserverFinishesTheCallAndIsGone) {
+    bool freed = false;
+    ObservingNode* node = ObservingNode::create(&m_log, "offer", &freed);
+    m_scene->addChild(node);
+    frame();  // the pool lets go: the scene holds the only reference
+    node->m_hook = [node, &freed] {
+        node->removeFromParent();
+        EXPECT_FALSE(freed) << "freed while its observer still runs";
+    };
+    post();
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(observers(), 0u);
+    post();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"offer"}));
+}
+
+// Each gift offer on screen closes itself on one "AdvLayer"; here the first one also takes the
+// others away, which must then not be called for a node that is gone.
+TEST_F(BoundObserverTest, PostThatFreesOtherObserversCallsOnlyTheLiveOnes) {
+    bool freedLater = false;
+    bool freedEarlier = false;
+    ObservingNode* earlier = ObservingNode::create(&m_log, "earlier", &freedEarlier);
+    ObservingNode* closer = ObservingNode::create(&m_log, "closer");
+    ObservingNode* later = ObservingNode::create(&m_log, "later", &freedLater);
+    for (eng::Node* node : {static_cast<eng::Node*>(earlier), static_cast<eng::Node*>(closer),
+                            static_cast<eng::Node*>(later)})
+        m_scene->addChild(node);
+    frame();
+    closer->m_hook = [=] {
+        earlier->removeFromParent();
+        later->removeFromParent();
+    };
+    post();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"earlier", "closer"}));
+    EXPECT_TRUE(freedEarlier);
+    EXPECT_TRUE(freedLater);
+    EXPECT_EQ(observers(), 1u);
+}
+
+// How a node leaves, and whether its observer is still there and called afterwards.
+struct Leaving {
+    const char* what;
+    std::function<void(eng::Scene* scene, eng::Node* parent, eng::Node* node)> leave;
+    size_t observersAfter;
+    bool calledAfter;
+};
+void PrintTo(const Leaving& c, std::ostream* os) { *os << c.what; }
+
+class BoundObserverLeaving : public BoundObserverTest,
+                             public testing::WithParamInterface<Leaving> {};
+
+TEST_P(BoundObserverLeaving, EndsOrPausesItsObservers) {
+    // The node sits under a parent layer, so that removals of the parent reach it too.
+    eng::Node* parent = eng::Node::create();
+    m_scene->addChild(parent);
+    eng::RefPtr<ObservingNode> node = ObservingNode::create(&m_log, "node");
+    parent->addChild(node.get());
+    GetParam().leave(m_scene, parent, node.get());
+    EXPECT_EQ(observers(), GetParam().observersAfter);
+    post();
+    EXPECT_EQ(node->m_calls, GetParam().calledAfter ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, BoundObserverLeaving,
+    testing::Values(
+        Leaving{"StaysOnScreen", [](eng::Scene*, eng::Node*, eng::Node*) {}, 1, true},
+        Leaving{"RemovedWithCleanup",
+                [](eng::Scene*, eng::Node*, eng::Node* node) { node->removeFromParent(); }, 0,
+                false},
+        Leaving{"ParentRemovedWithCleanup",
+                [](eng::Scene*, eng::Node* parent, eng::Node*) { parent->removeFromParent(); }, 0,
+                false},
+        Leaving{"SceneReplaced",
+                [](eng::Scene*, eng::Node*, eng::Node*) {
+                    eng::Director::getInstance()->replaceScene(eng::Scene::create());
+                    eng::Director::getInstance()->mainLoop(1.f / 60.f);
+                },
+                0, false},
+        // Off screen but kept for later: it keeps its observer and is silent until it is back.
+        Leaving{"RemovedWithoutCleanup",
+                [](eng::Scene*, eng::Node*, eng::Node* node) {
+                    node->removeFromParentAndCleanup(false);
+                },
+                1, false},
+        Leaving{"RemovedWithoutCleanupAndAddedBack",
+                [](eng::Scene* scene, eng::Node*, eng::Node* node) {
+                    node->removeFromParentAndCleanup(false);
+                    scene->addChild(node);
+                },
+                1, true}));
+
+TEST_F(BoundObserverTest, NodeFreedWithoutEverBeingShownLeavesNoObserver) {
+    bool freed = false;
+    {
+        eng::RefPtr<ObservingNode> node = ObservingNode::create(&m_log, "built", &freed);
+        frame();  // built, never added: the pool lets go, only `node` holds it
+    }
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(observers(), 0u);
+    // A node built later at the same address must not inherit the observer.
+    ObservingNode::create(&m_log, "next");
+    post();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"next"}));
 }
 
 }  // namespace
