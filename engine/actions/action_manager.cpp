@@ -1,12 +1,17 @@
 // ActionManager: one element per node that has actions, in order of the node's first action.
 //
 // An element retains its node and its actions (a node whose last action ends lives on to the
-// end of the frame). While update() runs, elements are only marked
-// dead (erased afterwards) and each node's actions are stepped from a retained snapshot, so a
-// call-back may remove its own node, stop every action or run new ones.
+// end of the frame). Elements are only marked dead and erased later: at the end of a step, and
+// outside one once the dead are half of the list, so that removing n nodes one by one costs
+// O(n) in all. Each node's actions are stepped from a retained snapshot, so a call-back may
+// remove its own node, stop every action or run new ones.
+//
+// An action first advances in the frame after the one it was run in, whoever ran it: a touch
+// handler before this frame's step, a frame update or timer after it, or a call-back during it.
 #include "engine/actions/action_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -17,9 +22,13 @@
 namespace eng {
 
 struct ActionManager::Impl {
+    struct Running {
+        RefPtr<Action> action;
+        uint64_t frame = 0;  // the frame it was run in; it is first stepped in the next one
+    };
     struct Element {
         RefPtr<Node> target;
-        std::vector<RefPtr<Action>> actions;  // order of running
+        std::vector<Running> actions;  // order of running
         bool paused = false;
         bool alive = true;
     };
@@ -27,15 +36,22 @@ struct ActionManager::Impl {
     std::vector<std::unique_ptr<Element>> elements;  // order of each node's first action
     std::unordered_map<const Node*, Element*> byTarget;
     bool updating = false;
-    bool dirty = false;  // some element is dead
+    size_t dead = 0;  // elements marked dead, still in the list
+    uint64_t frame = 1;  // the current frame; see beginFrame()
+    // True when update() has run since the last beginFrame(); true at first, so that what
+    // was scheduled before the first step counts in it.
+    bool steppedThisFrame = true;
 
     Element* find(const Node* target) const {
         auto it = byTarget.find(target);
         return it == byTarget.end() ? nullptr : it->second;
     }
-    static bool holds(const Element& e, const Action* action) {
-        return std::any_of(e.actions.begin(), e.actions.end(),
-                           [action](const RefPtr<Action>& a) { return a.get() == action; });
+    static std::vector<Running>::iterator position(Element& e, const Action* action) {
+        return std::find_if(e.actions.begin(), e.actions.end(),
+                            [action](const Running& r) { return r.action.get() == action; });
+    }
+    static bool holds(Element& e, const Action* action) {
+        return position(e, action) != e.actions.end();
     }
     // Forgets the element. Its node goes to the frame's pool rather than being released here:
     // the node's last action may end inside one of the node's own methods (stopAllActions from
@@ -43,27 +59,24 @@ struct ActionManager::Impl {
     void kill(Element* e) {
         e->alive = false;
         byTarget.erase(e->target.get());
-        dirty = true;
+        ++dead;
         e->target->retain();
         e->target->autorelease();
         e->target.reset();
-        compact();
+        compact(false);
     }
-    void compact() {
-        if (!dirty || updating) return;
-        dirty = false;
-        std::vector<std::unique_ptr<Element>> live;
-        std::vector<std::unique_ptr<Element>> dead;
-        live.reserve(elements.size());
-        for (auto& e : elements) (e->alive ? live : dead).push_back(std::move(e));
-        elements.swap(live);
+    // Erases dead elements: always at the end of a step (`force`), otherwise once they are half
+    // of the list. A dead element holds nothing (its node and actions are gone already).
+    void compact(bool force) {
+        if (dead == 0 || updating || (!force && dead * 2 <= elements.size())) return;
+        std::erase_if(elements, [](const std::unique_ptr<Element>& e) { return !e->alive; });
+        dead = 0;
     }
     // Takes the action out of its element and stops it.
     void detach(Element* e, Action* action) {
-        auto it = std::find_if(e->actions.begin(), e->actions.end(),
-                               [action](const RefPtr<Action>& a) { return a.get() == action; });
+        auto it = position(*e, action);
         if (it == e->actions.end()) return;
-        RefPtr<Action> hold = std::move(*it);
+        RefPtr<Action> hold = std::move(it->action);
         e->actions.erase(it);
         hold->stop();
         if (e->actions.empty() && e->alive) kill(e);
@@ -92,7 +105,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         m_impl->byTarget.emplace(target, e);
     }
     e->paused = paused;
-    e->actions.emplace_back(action);
+    e->actions.push_back({RefPtr<Action>(action), m_impl->frame});
     action->startWithTarget(target);
 }
 
@@ -104,9 +117,9 @@ void ActionManager::removeAction(Action* action) {
 void ActionManager::removeActionByTag(int tag, Node* target) {
     Impl::Element* e = m_impl->find(target);
     if (!e) return;
-    for (auto& action : e->actions) {
-        if (action->getTag() == tag) {
-            m_impl->detach(e, action.get());
+    for (auto& running : e->actions) {
+        if (running.action->getTag() == tag) {
+            m_impl->detach(e, running.action.get());
             return;
         }
     }
@@ -116,17 +129,17 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     Impl::Element* e = m_impl->find(target);
     if (!e) return;
     RefPtr<Node> holdTarget = e->target;
-    std::vector<RefPtr<Action>> actions = std::move(e->actions);
+    std::vector<Impl::Running> actions = std::move(e->actions);
     e->actions.clear();
     m_impl->kill(e);
-    for (auto& action : actions) action->stop();
+    for (auto& running : actions) running.action->stop();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     Impl::Element* e = m_impl->find(target);
     if (!e) return nullptr;
-    for (auto& action : e->actions)
-        if (action->getTag() == tag) return action.get();
+    for (auto& running : e->actions)
+        if (running.action->getTag() == tag) return running.action.get();
     return nullptr;
 }
 
@@ -143,27 +156,37 @@ void ActionManager::resumeTarget(Node* target) {
     if (Impl::Element* e = m_impl->find(target)) e->paused = false;
 }
 
+void ActionManager::beginFrame() {
+    ++m_impl->frame;
+    m_impl->steppedThisFrame = false;
+}
+
 void ActionManager::update(float dt) {
     Impl& impl = *m_impl;
+    // Called again with no beginFrame() in between (a caller that only steps): each step is a
+    // frame of its own.
+    if (impl.steppedThisFrame) ++impl.frame;
+    impl.steppedThisFrame = true;
     impl.updating = true;
-    std::vector<RefPtr<Action>> snapshot;
-    // Nodes that get their first action during the step start with the next frame.
+    std::vector<Impl::Running> snapshot;
     const size_t count = impl.elements.size();
     for (size_t i = 0; i < count; ++i) {
         Impl::Element& e = *impl.elements[i];
         if (!e.alive || e.paused) continue;
         RefPtr<Node> holdTarget = e.target;
         snapshot = e.actions;
-        for (RefPtr<Action>& action : snapshot) {
+        for (Impl::Running& running : snapshot) {
             if (!e.alive || e.paused) break;
-            if (!Impl::holds(e, action.get())) continue;  // removed by an earlier call-back
+            if (running.frame == impl.frame) continue;  // run in this frame: starts in the next
+            Action* action = running.action.get();
+            if (!Impl::holds(e, action)) continue;  // removed by an earlier call-back
             action->step(dt);
-            if (action->isDone() && e.alive) impl.detach(&e, action.get());
+            if (action->isDone() && e.alive) impl.detach(&e, action);
         }
     }
     snapshot.clear();
     impl.updating = false;
-    impl.compact();
+    impl.compact(true);
 }
 
 }  // namespace eng

@@ -22,8 +22,12 @@ public:
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
-    // Steps every action of every unpaused target; finished actions are stopped and released.
-    // Safe against actions (or call-backs) that remove actions or nodes while it runs.
+    // Called by the director as a frame starts, before input: an action run from then on, by
+    // anyone, is first stepped in the next frame.
+    void beginFrame();
+    // Steps every action of every unpaused target, except those run in this frame; finished
+    // actions are stopped and released. Safe against actions (or call-backs) that remove
+    // actions or nodes while it runs. Without beginFrame() calls, every update() is a frame.
     void update(float dt);
 
 private:

@@ -156,6 +156,10 @@ void Director::mainLoop(float dt) {
                              .count();
     if (m_lastFrameStart >= 0.0) m_frameStats->addFrame(start, start - m_lastFrameStart);
     m_lastFrameStart = start;
+    // Whatever is scheduled or run from here on (touch handlers, buttons, observers,
+    // completions, this frame's logic) first counts time in the next frame.
+    m_scheduler->beginFrame();
+    m_actionManager->beginFrame();
     if (m_inputHook) m_inputHook();
     dispatchPlatformEvents();
     MainThreadQueue::getInstance().drain();

@@ -1,9 +1,12 @@
 // Scheduler: frame updates and timers.
 //
 // Entries live in two vectors in order of scheduling (frame updates, timers) and are looked up
-// through one record per target. Removal only marks an entry; the vectors are compacted when no
-// step is running, so a callback that unschedules itself (or anything else) never destroys the
-// function that is executing, and an entry marked removed is never called again.
+// through one record per target. Removal only marks an entry, so a callback that unschedules
+// itself (or anything else) never destroys the function that is executing, and an entry marked
+// removed is never called again. The vectors are compacted at the end of a step, and outside a
+// step only once marked entries are half of a vector: removing n nodes one by one costs O(n),
+// not O(n) each. A callback removed outside a step is destroyed at once all the same, so what
+// it captured goes when it is unscheduled.
 #include "engine/core/scheduler.h"
 
 #include <unordered_map>
@@ -40,6 +43,7 @@ struct Scheduler::Impl {
         float delay = 0.f;     // seconds before the first fire when useDelay
         float elapsed = 0.f;   // seconds since the last fire (or since scheduling)
         unsigned fires = 0;
+        uint64_t frame = 0;    // the frame it was scheduled in: it first counts time in the next
         bool useDelay = false;
         bool removed = false;
     };
@@ -56,7 +60,12 @@ struct Scheduler::Impl {
     // unordered_map keeps element addresses across rehashing, so entries may point at records.
     std::unordered_map<const void*, TargetRecord> records;
     bool updating = false;
-    bool dirty = false;  // some entry is marked removed
+    size_t removedUpdates = 0;  // entries marked removed, still in the vectors
+    size_t removedTimers = 0;
+    uint64_t frame = 1;          // the current frame; see beginFrame()
+    // True when update() has run since the last beginFrame(); true at first, so that what
+    // was scheduled before the first step counts in it.
+    bool steppedThisFrame = true;
 
     TargetRecord& recordFor(const void* target) { return records[target]; }
     TargetRecord* findRecord(const void* target) {
@@ -67,24 +76,32 @@ struct Scheduler::Impl {
         auto it = records.find(target);
         if (it != records.end() && it->second.empty()) records.erase(it);
     }
-    void removeTimer(Timer* timer) {
+    // Marks the timer removed. Outside a step its callback is handed to `dead`, for the caller
+    // to destroy once the bookkeeping is consistent (a captured object's destructor may call
+    // back into the scheduler); inside one it stays until the step's compaction.
+    void markRemoved(Timer* timer, std::vector<Callback>& dead) {
         timer->removed = true;
-        dirty = true;
+        ++removedTimers;
+        if (!updating) dead.push_back(std::move(timer->callback));
+    }
+    void removeTimer(Timer* timer, std::vector<Callback>& dead) {
+        markRemoved(timer, dead);
         timer->record->timers.erase(timer->key);
         forgetIfEmpty(timer->target);
     }
     void removeUpdate(UpdateEntry* entry, const void* target) {
         entry->removed = true;
-        dirty = true;
+        ++removedUpdates;
         entry->record->update = nullptr;
         forgetIfEmpty(target);
     }
     void scheduleTimer(Callback callback, void* target, Ref* ref, float interval, unsigned repeat,
                        float delay, bool paused, const std::string& key);
     void fire(Timer& timer, float dt);
-    // Drops removed entries. Their callbacks are destroyed last, after the vectors are
+    // Drops removed entries: always at the end of a step (`force`), otherwise once they are
+    // half of their vector. Their callbacks are destroyed last, after the vectors are
     // consistent again: a captured object's destructor may call back into the scheduler.
-    void compact();
+    void compact(bool force);
 };
 
 void Scheduler::Impl::scheduleTimer(Callback callback, void* target, Ref* ref, float interval,
@@ -114,6 +131,7 @@ void Scheduler::Impl::scheduleTimer(Callback callback, void* target, Ref* ref, f
     timer->repeat = repeat;
     timer->delay = delay;
     timer->useDelay = delay > 0.f;
+    timer->frame = frame;
     record.timers.emplace(key, timer.get());
     timers.push_back(std::move(timer));
 }
@@ -136,27 +154,41 @@ void Scheduler::Impl::fire(Timer& timer, float dt) {
         bool last = timer.repeat != REPEAT_FOREVER && timer.fires > timer.repeat;
         RefPtr<Ref> hold(timer.ref);
         // A finished timer is forgotten before its last call, so that the callback can schedule
-        // the same key again (a one-shot that re-arms itself).
-        if (last) removeTimer(&timer);
+        // the same key again (a one-shot that re-arms itself). Inside a step nothing lands in
+        // `dead`: the callback stays until the step's compaction.
+        std::vector<Callback> dead;
+        if (last) removeTimer(&timer, dead);
         timer.callback(covered);
     }
     // A frame so long that the cap was hit: drop the backlog instead of catching up later.
     if (firedThisFrame == kMaxFiresPerFrame && !timer.removed) timer.elapsed = 0.f;
 }
 
-void Scheduler::Impl::compact() {
-    if (!dirty || updating) return;
-    dirty = false;
+namespace {
+// Moves the entries marked removed out of `entries` (keeping the order of the rest) into `dead`.
+template <typename Entry>
+void splitRemoved(std::vector<std::unique_ptr<Entry>>& entries,
+                  std::vector<std::unique_ptr<Entry>>& dead) {
+    std::erase_if(entries, [&](std::unique_ptr<Entry>& entry) {
+        if (!entry->removed) return false;
+        dead.push_back(std::move(entry));
+        return true;
+    });
+}
+}  // namespace
+
+void Scheduler::Impl::compact(bool force) {
+    if (updating) return;
     std::vector<std::unique_ptr<UpdateEntry>> deadUpdates;
     std::vector<std::unique_ptr<Timer>> deadTimers;
-    std::vector<std::unique_ptr<UpdateEntry>> liveUpdates;
-    std::vector<std::unique_ptr<Timer>> liveTimers;
-    liveUpdates.reserve(updates.size());
-    liveTimers.reserve(timers.size());
-    for (auto& e : updates) (e->removed ? deadUpdates : liveUpdates).push_back(std::move(e));
-    for (auto& t : timers) (t->removed ? deadTimers : liveTimers).push_back(std::move(t));
-    updates.swap(liveUpdates);
-    timers.swap(liveTimers);
+    if (removedUpdates > 0 && (force || removedUpdates * 2 > updates.size())) {
+        splitRemoved(updates, deadUpdates);
+        removedUpdates = 0;
+    }
+    if (removedTimers > 0 && (force || removedTimers * 2 > timers.size())) {
+        splitRemoved(timers, deadTimers);
+        removedTimers = 0;
+    }
     // deadTimers (and their captured objects) go here, with the vectors already consistent.
 }
 
@@ -185,7 +217,7 @@ void Scheduler::unscheduleUpdate(Node* target) {
     Impl::TargetRecord* record = m_impl->findRecord(target);
     if (!record || !record->update) return;
     m_impl->removeUpdate(record->update, target);
-    m_impl->compact();
+    m_impl->compact(false);
 }
 
 void Scheduler::schedule(Callback callback, void* target, float interval, unsigned repeat,
@@ -205,8 +237,9 @@ void Scheduler::unschedule(const std::string& key, void* target) {
     if (!record) return;
     auto it = record->timers.find(key);
     if (it == record->timers.end()) return;
-    m_impl->removeTimer(it->second);
-    m_impl->compact();
+    std::vector<Callback> dead;
+    m_impl->removeTimer(it->second, dead);
+    m_impl->compact(false);
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
@@ -217,11 +250,14 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
 void Scheduler::unscheduleAllForTarget(void* target) {
     Impl::TargetRecord* record = m_impl->findRecord(target);
     if (!record) return;
-    for (auto& [key, timer] : record->timers) timer->removed = true;
-    if (record->update) record->update->removed = true;
+    std::vector<Callback> dead;
+    for (auto& [key, timer] : record->timers) m_impl->markRemoved(timer, dead);
+    if (record->update) {
+        record->update->removed = true;
+        ++m_impl->removedUpdates;
+    }
     m_impl->records.erase(target);
-    m_impl->dirty = true;
-    m_impl->compact();
+    m_impl->compact(false);
 }
 
 void Scheduler::pauseTarget(void* target) {
@@ -237,12 +273,22 @@ bool Scheduler::isTargetPaused(const void* target) const {
     return record && record->paused;
 }
 
+void Scheduler::beginFrame() {
+    ++m_impl->frame;
+    m_impl->steppedThisFrame = false;
+}
+
 void Scheduler::update(float dt) {
     Impl& impl = *m_impl;
+    // Called again with no beginFrame() in between (a caller that only steps): each step is a
+    // frame of its own.
+    if (impl.steppedThisFrame) ++impl.frame;
+    impl.steppedThisFrame = true;
     impl.updating = true;
-    // Entries appended while stepping are not reached: they start with the next frame. Both
-    // counts are taken first, so a one-shot scheduled from a frame update does not count the
-    // frame it was scheduled in (a 0.2 s window opened by a cut closes 12 frames later).
+    // Frame updates appended while stepping are not reached: they start with the next frame.
+    // Timers scheduled in this frame, before the step (touch handlers, buttons, observers,
+    // completions) or during it (frame updates, other timers), do not count this frame's time:
+    // a 1.5 s banner opened by lifting the finger lives 90 frames, as one opened by a cut does.
     const size_t updateCount = impl.updates.size();
     const size_t timerCount = impl.timers.size();
     for (size_t i = 0; i < updateCount; ++i) {
@@ -254,11 +300,11 @@ void Scheduler::update(float dt) {
     }
     for (size_t i = 0; i < timerCount; ++i) {
         Impl::Timer& timer = *impl.timers[i];
-        if (timer.removed || timer.record->paused) continue;
+        if (timer.removed || timer.record->paused || timer.frame == impl.frame) continue;
         impl.fire(timer, dt);
     }
     impl.updating = false;
-    impl.compact();
+    impl.compact(true);
 }
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,10 +45,14 @@ public:
     void resumeTarget(void* target);
     bool isTargetPaused(const void* target) const;
 
+    // Called by the director as a frame starts, before input: a timer scheduled from then on,
+    // by anyone, first counts time in the next frame's step.
+    void beginFrame();
     // Advances every timer by dt; called once per frame by the director: frame updates first,
     // then timers, each in order of scheduling. Timers removed during the step (even the
-    // running one) never fire after their removal; updates and timers added during the step
-    // first run in the next one.
+    // running one) never fire after their removal; updates added during the step first run in
+    // the next one, and timers scheduled anywhere in this frame first count in the next one.
+    // Without beginFrame() calls, every update() is a frame.
     //
     // Timing: a timer fires once elapsed time reaches its delay (first fire) or interval (then
     // on), within 0.1 ms so that n frames of 1/60 s make exactly n/60 s. Interval 0 fires once
