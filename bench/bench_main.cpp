@@ -1,5 +1,6 @@
 // pelmora_bench: Google Benchmark's usual output, then the figures that matter, in a few lines:
-// the engine's drawing time over the floor's, and the logic's cost per object at each size.
+// the engine's drawing time over the floor's, the logic's cost per object at each size, and the
+// cost per node of removing many nodes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -48,6 +49,15 @@ int main(int argc, char** argv) {
         if (it == m.end()) continue;
         std::printf("logic: %4d objects: %8.1f us per frame, %.3f us per object\n", count,
                     it->second, it->second / count);
+    }
+    for (int count : {1000, 10000, 100000}) {
+        auto plain = m.find("RemoveNodes/plain/" + std::to_string(count));
+        auto bound = m.find("RemoveNodes/bound/" + std::to_string(count));
+        if (plain == m.end() || bound == m.end() || plain->second <= 0.0) continue;
+        std::printf("removal: %6d nodes: plain %.3f us, bound %.3f us per node; bound / plain = "
+                    "%.2f\n",
+                    count, plain->second / count, bound->second / count,
+                    bound->second / plain->second);
     }
     return 0;
 }

@@ -121,16 +121,20 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
 
 void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
     if (!node) return;
-    for (auto& listener : m_impl->listeners)
-        if (listener->getAssociatedNode() == node) listener->setPaused(true);
+    // Most nodes have no listener: they cost a lookup, not a walk over every listener.
+    if (m_impl->listenersOnNode.count(node))
+        for (auto& listener : m_impl->listeners)
+            if (listener->getAssociatedNode() == node) listener->setPaused(true);
     if (recursive)
         for (Node* child : node->getChildren()) pauseEventListenersForTarget(child, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) {
     if (!node) return;
-    for (auto& listener : m_impl->listeners)
-        if (listener->getAssociatedNode() == node) listener->setPaused(false);
+    // Most nodes have no listener: they cost a lookup, not a walk over every listener.
+    if (m_impl->listenersOnNode.count(node))
+        for (auto& listener : m_impl->listeners)
+            if (listener->getAssociatedNode() == node) listener->setPaused(false);
     if (recursive)
         for (Node* child : node->getChildren()) resumeEventListenersForTarget(child, true);
 }
