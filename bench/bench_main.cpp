@@ -1,6 +1,10 @@
 // pelmora_bench: Google Benchmark's usual output, then the figures that matter, in a few lines:
 // the engine's drawing time over the floor's, the logic's cost per object at each size, and the
 // cost per node of removing many nodes.
+//
+// Unless told otherwise, every benchmark is repeated 9 times in random order (a noisy moment of
+// the machine then hurts no case more than another) and the figures are the medians.
+// --renderer=opengl draws on an OpenGL window (needs a display) instead of the software renderer.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_world.h"
+
 namespace {
 
 // Keeps the real time per iteration (microseconds) of every benchmark that ran; with
-// repetitions, the mean.
+// repetitions, the median.
 class FigureReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> micros;
@@ -20,12 +26,13 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (run.run_type == Run::RT_Aggregate && !mean) continue;
+            const bool median =
+                run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
             const double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             std::string name = run.run_name.str();
-            if (mean || !micros.count(name)) micros[name] = seconds * 1e6;
+            if (median || !micros.count(name)) micros[name] = seconds * 1e6;
         }
     }
 };
@@ -33,6 +40,27 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<char*> args;
+    bool repetitions = false, interleaving = false, opengl = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--renderer=opengl") {
+            opengl = true;
+            continue;
+        }
+        if (a == "--renderer=software") continue;
+        repetitions = repetitions || a.rfind("--benchmark_repetitions", 0) == 0;
+        interleaving = interleaving || a.rfind("--benchmark_enable_random_interleaving", 0) == 0;
+        args.push_back(argv[i]);
+    }
+    static char kRepetitions[] = "--benchmark_repetitions=9";
+    static char kInterleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitions) args.push_back(kRepetitions);
+    if (!interleaving) args.push_back(kInterleaving);
+    bench::useOpenGl(opengl);
+    argc = int(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     FigureReporter reporter;
@@ -42,8 +70,11 @@ int main(int argc, char** argv) {
     const auto& m = reporter.micros;
     auto engine = m.find("DrawFrame/engine"), floor = m.find("DrawFrame/floor");
     if (engine != m.end() && floor != m.end() && floor->second > 0.0)
-        std::printf("draw: engine %.1f us, floor %.1f us per frame; engine / floor = %.3f\n",
-                    engine->second, floor->second, engine->second / floor->second);
+        std::printf("draw (%s, medians): engine %.1f us, floor %.1f us per frame; engine / floor = "
+                    "%.3f (goal 1.1 or better: %s)\n",
+                    opengl ? "OpenGL" : "software", engine->second, floor->second,
+                    engine->second / floor->second,
+                    engine->second / floor->second <= 1.1 ? "met" : "not met");
     for (int count : {10, 100, 1000}) {
         auto it = m.find("LogicFrame/" + std::to_string(count));
         if (it == m.end()) continue;

@@ -1,20 +1,23 @@
-// The headless world every benchmark runs in: the director on the headless platform at
-// 960 x 640 (design resolution 960 x 640, one pixel per point, SDL's software renderer), the
-// generated resources as the resource root, silent virtual audio.
+// The world every benchmark runs in: the director at 960 x 640 (design resolution 960 x 640, one
+// pixel per point) on SDL's software renderer (the headless platform) or, with --renderer=opengl,
+// on an OpenGL window; the generated resources as the resource root, silent virtual audio.
 #pragma once
 
 namespace eng {
-class HeadlessPlatform;
+class Platform;
 class SdlRenderDevice;
 }  // namespace eng
 
 namespace bench {
 
 struct BenchWorld {
-    eng::HeadlessPlatform* platform = nullptr;
+    eng::Platform* platform = nullptr;
     eng::SdlRenderDevice* device = nullptr;
+    bool opengl = false;
 };
 
+// Chosen by bench_main before the first world(): the OpenGL window instead of software.
+void useOpenGl(bool opengl);
 // Made on first use, kept until the process ends.
 BenchWorld& world();
 

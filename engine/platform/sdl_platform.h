@@ -38,6 +38,7 @@ public:
     void waitForNextFrame(double frameInterval) override;
 
     SDL_Window* getWindow() const { return m_window; }
+    SdlRenderDevice* getSdlRenderDevice() const { return m_device.get(); }
 
 private:
     void translate(const SDL_Event& event, std::vector<PlatformEvent>& out);

@@ -24,6 +24,7 @@ struct Command {
     Kind kind;
     BlendMode blend;
     TextureId texture;
+    const Texture2D* picture;  // for captures only: alive while its node is queued
     uint32_t first;  // first vertex in the arena, or index of the custom command
     uint32_t count;  // vertices
 };
@@ -49,6 +50,14 @@ struct Renderer::Impl {
     BlendMode batchBlend = BlendMode::Alpha;
 
     RenderDevice* device = nullptr;  // set during render()
+    std::vector<Renderer::CapturedDraw>* capture = nullptr;
+
+    void captureDraw(const Texture2D* texture, BlendMode blend, bool quads, const Vertex* v,
+                     size_t count) {
+        if (!capture) return;
+        capture->push_back({texture ? texture->getPath() : std::string(), blend, quads,
+                            std::vector<Vertex>(v, v + count)});
+    }
     AffineTransform toDevice;
     size_t lastCommands = 0;
     size_t deviceCalls = 0;
@@ -62,7 +71,7 @@ struct Renderer::Impl {
         if (!commands.empty() && z < commands.back().z) needsSort = true;
         const auto first = static_cast<uint32_t>(vertices.size());
         vertices.insert(vertices.end(), v.begin(), v.end());
-        commands.push_back({z, kind, blend, texture ? texture->getId() : 0, first,
+        commands.push_back({z, kind, blend, texture ? texture->getId() : 0, texture, first,
                             static_cast<uint32_t>(v.size())});
     }
 
@@ -195,7 +204,8 @@ void Renderer::addCustom(float globalZ, std::function<void(Renderer&)> command) 
     if (m.device) return;
     if (!m.commands.empty() && globalZ < m.commands.back().z) m.needsSort = true;
     m.commands.push_back(
-        {globalZ, Kind::Custom, BlendMode::Alpha, 0, static_cast<uint32_t>(m.customs.size()), 0});
+        {globalZ, Kind::Custom, BlendMode::Alpha, 0, nullptr,
+         static_cast<uint32_t>(m.customs.size()), 0});
     m.customs.push_back(std::move(command));
 }
 
@@ -204,6 +214,7 @@ void Renderer::drawTriangles(const Texture2D* texture, std::span<const Vertex> v
     Impl& m = *m_impl;
     if (!m.device || vertices.size() < 3 || (texture && texture->getId() == 0)) return;
     m.flush();
+    m.captureDraw(texture, blend, false, vertices.data(), vertices.size());
     m.batchTexture = texture ? texture->getId() : 0;
     m.batchBlend = blend;
     m.appendTriangles(vertices.data(), vertices.size());
@@ -238,6 +249,7 @@ void Renderer::render(RenderDevice& device, const AffineTransform& designToDevic
         m.batchTexture = c.texture;
         m.batchBlend = c.blend;
         open = true;
+        m.captureDraw(c.picture, c.blend, c.kind == Kind::Quads, &m.vertices[c.first], c.count);
         if (c.kind == Kind::Quads)
             m.appendQuads(&m.vertices[c.first], c.count);
         else
@@ -248,6 +260,10 @@ void Renderer::render(RenderDevice& device, const AffineTransform& designToDevic
     m.lastCommands = m.commands.size();
     m.lastDeviceCalls = m.deviceCalls;
     m.lastDeviceVertices = m.deviceVertices;
+}
+
+void Renderer::setCapture(std::vector<CapturedDraw>* out) {
+    m_impl->capture = out;
 }
 
 size_t Renderer::lastCommandCount() const {

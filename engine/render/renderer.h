@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "engine/base/geometry.h"
 #include "engine/render/render_device.h"
@@ -43,6 +45,18 @@ public:
     // designToDevice maps design points to device pixels (flipping y). Clears with clearColor.
     void render(RenderDevice& device, const AffineTransform& designToDevice,
                 const Color4B& clearColor);
+
+    // What the scene asked to draw, before any batching: one entry per queued quad list or
+    // triangle list (and per drawTriangles() of a custom command), design points, in the order
+    // they are drawn. For benchmarks that draw the same moment another way.
+    struct CapturedDraw {
+        std::string picture;  // the texture's file; empty for plain colour
+        BlendMode blend = BlendMode::Alpha;
+        bool quads = false;             // four corners per quad (as addQuad), else triangles
+        std::vector<Vertex> vertices;   // design points
+    };
+    // While set, render() also appends to `out` (null to stop).
+    void setCapture(std::vector<CapturedDraw>* out);
 
     // Figures of the last render() for benchmarks and the debug overlay.
     size_t lastCommandCount() const;
