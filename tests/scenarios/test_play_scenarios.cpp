@@ -168,6 +168,26 @@ TEST_F(ComboScenario, ThreeFruitInOneSwipePayTheTierOneComboAtOnceWhenTheFingerL
     EXPECT_EQ(std::count(tags.begin(), tags.end(), 2), 1) << "one banner";
 }
 
+// The banner opened by lifting the finger (a touch handler) lives its full 1.5 s: 90 frames
+// counted from the next one, as a banner opened from a frame update does.
+TEST_F(ComboScenario, BannerOfAComboClosedByLiftingTheFingerLivesNinetyFrames) {
+    const Stroke s = findStroke();
+    ASSERT_FALSE(HasFailure());
+    // The lift frame, then trees after its 89th and 90th frames and the one after.
+    const std::string after = "up " + at(s.x1, s.y) +
+                              "\nframes 1\ndump\nframes 88\ntree\nframes 1\ntree\nframes 1\n";
+    Outcome r = play(strokeScript(s, after, 0));
+    ASSERT_EQ(r.lines.size(), size_t(kMoves + 4)) << r.err;
+    ASSERT_EQ(Score(r.lines[kMoves]), 8) << "the combo is paid as the finger lifts";
+    auto banners = [&](size_t line) {
+        const std::vector<int> tags = effectTags(r.lines[line]);
+        return std::count(tags.begin(), tags.end(), 2);
+    };
+    EXPECT_EQ(banners(kMoves + 1), 1) << "89 frames after the lift frame";
+    EXPECT_EQ(banners(kMoves + 2), 1) << "the 90th";
+    EXPECT_EQ(banners(kMoves + 3), 0) << "gone after 1.5 s";
+}
+
 TEST_F(ComboScenario, AFingerThatStaysDownIsPaidWhenTheWindowCloses) {
     const Stroke s = findStroke();
     ASSERT_FALSE(HasFailure());
