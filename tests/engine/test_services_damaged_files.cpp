@@ -27,11 +27,7 @@ namespace fs = std::filesystem;
 using eng::FileKind;
 using eng::FileUtils;
 
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using test_support::writeBytes;
 
 // A PNG signature and IHDR chunk declaring `width` x `height`, then nothing.
 std::string pngHeader(uint32_t width, uint32_t height) {
