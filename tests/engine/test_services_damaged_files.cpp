@@ -18,6 +18,7 @@
 #include "engine/scene/label_ttf.h"
 #include "engine/services/file_utils.h"
 #include "engine/audio/virtual_mixer_backend.h"
+#include "engine/base/ref.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wav_file.h"
 
@@ -104,7 +105,9 @@ bool readSound(const std::string& name) {
 
 bool readFont(const std::string& name) {
     eng::LabelTTF* label = eng::LabelTTF::create("Abc", name, 12.f);
-    return label && label->getContentSize().width > 0.f;
+    const bool ok = label && label->getContentSize().width > 0.f;
+    eng::AutoreleasePool::getInstance().clear();  // as at the end of a frame
+    return ok;
 }
 
 const Reader kReaders[] = {
