@@ -30,6 +30,21 @@ struct Image {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
+class RenderDevice;
+
+// A frame to the screen kept as its maker queued it: turned into draws only when somebody reads
+// the pixels, so frames nobody looks at cost no batching. Its owner keeps it unchanged until it
+// hands over the next one, or tells the device to forget it.
+class DeferredFrame {
+public:
+    // Issues the frame's draws on `device`, which takes them at once.
+    virtual void drawNow(RenderDevice& device) = 0;
+    virtual bool usesTexture(TextureId id) const = 0;
+
+protected:
+    ~DeferredFrame() = default;
+};
+
 class RenderDevice {
 public:
     RenderDevice();
@@ -67,6 +82,16 @@ public:
     virtual void present() = 0;
     // The screen as last drawn (before present on a window; any time headless).
     virtual bool readPixels(Image& out) = 0;
+
+    // True when draws to the current target would only be kept, not rasterised: a frame can
+    // then be handed over whole with keepFrame instead of being drawn.
+    virtual bool defersDraws() const { return false; }
+    // Only while defersDraws(): `frame` is drawn at its place among the draws kept since the
+    // last clear of the screen, if the pixels are read before the next clear. Textures it uses
+    // outlive their destruction until then.
+    virtual void keepFrame(DeferredFrame* frame) { (void)frame; }
+    // The owner of a kept frame is going away: never draw it.
+    virtual void forgetFrame(const DeferredFrame* frame) { (void)frame; }
 
 private:
     uint64_t m_serial;

@@ -5,6 +5,12 @@
 // reused output buffer with an index buffer; the buffer goes to the device whenever the texture
 // or blend changes, before a custom command, and at the end. In steady state nothing is
 // allocated: every buffer keeps its capacity from frame to frame.
+//
+// On a device that only keeps its draws (headless, where most frames are never looked at) the
+// batching waits: render() sorts the queue and runs the custom commands, recording what they
+// draw, and hands the frame to the device as it stands. The device batches it through drawNow()
+// only if its pixels are read. The frame moves to a second set of buffers so the next frame can
+// be queued meanwhile; the two sets swap, so nothing is allocated there either.
 #include "engine/render/renderer.h"
 
 #include <algorithm>
@@ -35,11 +41,37 @@ inline bool sameVertex(const Vertex& a, const Vertex& b) {
 
 }  // namespace
 
-struct Renderer::Impl {
+// One frame's commands and what they draw. In a frame handed over unbatched, a custom
+// command's first/count name the draws it made, in `recorded`.
+struct Frame {
     std::vector<Command> commands;
     std::vector<Vertex> vertices;  // design points, as queued
+    std::vector<Command> recorded;  // triangle lists drawn by custom commands, in their order
+
+    void clear() {
+        commands.clear();
+        vertices.clear();
+        recorded.clear();
+    }
+    void swap(Frame& other) {
+        commands.swap(other.commands);
+        vertices.swap(other.vertices);
+        recorded.swap(other.recorded);
+    }
+};
+
+struct Renderer::Impl final : DeferredFrame {
+    Frame queue;
     std::vector<std::function<void(Renderer&)>> customs;
     bool needsSort = false;  // some command came with a lower z than the one before it
+    bool recording = false;  // running custom commands for a frame handed over unbatched
+
+    // The frame last handed to a device unbatched, and how it maps to device pixels.
+    Frame kept;
+    AffineTransform keptToDevice;
+    uint64_t keptBy = 0;        // serial of that device
+    bool keptIsLast = false;    // it is the last frame rendered
+    bool keptCounted = false;   // and lastDeviceCalls/lastDeviceVertices describe it
 
     // Output of the current batch, device pixels.
     std::vector<Vertex> out;
@@ -67,10 +99,11 @@ struct Renderer::Impl {
 
     void push(float z, Kind kind, const Texture2D* texture, BlendMode blend,
               std::span<const Vertex> v) {
-        if (device) return;  // queued from a custom command while rendering: see the header
+        if (device || recording) return;  // queued from a custom command: see the header
+        std::vector<Command>& commands = queue.commands;
         if (!commands.empty() && z < commands.back().z) needsSort = true;
-        const auto first = static_cast<uint32_t>(vertices.size());
-        vertices.insert(vertices.end(), v.begin(), v.end());
+        const auto first = static_cast<uint32_t>(queue.vertices.size());
+        queue.vertices.insert(queue.vertices.end(), v.begin(), v.end());
         commands.push_back({z, kind, blend, texture ? texture->getId() : 0, texture, first,
                             static_cast<uint32_t>(v.size())});
     }
@@ -157,24 +190,115 @@ struct Renderer::Impl {
         }
     }
 
+    // Without a device the batch is only counted (figures of a frame not drawn yet).
     void flush() {
-        if (indexCount > 0 && device) {
-            device->drawGeometry(batchTexture, out.data(), static_cast<int>(outCount),
-                                 indices.data(), static_cast<int>(indexCount), batchBlend);
+        if (indexCount > 0) {
+            if (device)
+                device->drawGeometry(batchTexture, out.data(), static_cast<int>(outCount),
+                                     indices.data(), static_cast<int>(indexCount), batchBlend);
             ++deviceCalls;
             deviceVertices += outCount;
         }
         outCount = 0;
         indexCount = 0;
     }
+
+    // One triangle list on its own, as a custom command draws it.
+    void drawAlone(TextureId texture, BlendMode blend, const Vertex* v, size_t count) {
+        flush();
+        batchTexture = texture;
+        batchBlend = blend;
+        appendTriangles(v, count);
+        flush();
+    }
+
+    void startBatching(const AffineTransform& designToDevice) {
+        toDevice = designToDevice;
+        deviceCalls = 0;
+        deviceVertices = 0;
+        outCount = 0;
+        indexCount = 0;
+    }
+    void finishBatching() {
+        flush();
+        lastDeviceCalls = deviceCalls;
+        lastDeviceVertices = deviceVertices;
+    }
+
+    // Batches `frame` in order. Custom commands run now (`self` given: they draw through
+    // drawTriangles) or replay what they recorded.
+    void batch(const Frame& frame, Renderer* self) {
+        bool open = false;
+        for (const Command& c : frame.commands) {
+            if (c.kind == Kind::Custom) {
+                flush();
+                open = false;
+                if (self) {
+                    customs[c.first](*self);
+                    continue;
+                }
+                for (uint32_t r = c.first; r < c.first + c.count; ++r) {
+                    const Command& d = frame.recorded[r];
+                    drawAlone(d.texture, d.blend, &frame.vertices[d.first], d.count);
+                }
+                continue;
+            }
+            if (open && (c.texture != batchTexture || c.blend != batchBlend)) flush();
+            batchTexture = c.texture;
+            batchBlend = c.blend;
+            open = true;
+            captureDraw(c.picture, c.blend, c.kind == Kind::Quads, &frame.vertices[c.first],
+                        c.count);
+            if (c.kind == Kind::Quads)
+                appendQuads(&frame.vertices[c.first], c.count);
+            else
+                appendTriangles(&frame.vertices[c.first], c.count);
+        }
+    }
+
+    void batchKept(RenderDevice* target) {
+        const size_t calls = lastDeviceCalls, vertices = lastDeviceVertices;
+        auto* const capturing = capture;
+        capture = nullptr;  // a capture describes render() calls made while it was set
+        device = target;
+        startBatching(keptToDevice);
+        batch(kept, nullptr);
+        finishBatching();
+        device = nullptr;
+        capture = capturing;
+        if (keptIsLast) {
+            keptCounted = true;
+        } else {  // a later render() left its own figures
+            lastDeviceCalls = calls;
+            lastDeviceVertices = vertices;
+        }
+    }
+
+    void drawNow(RenderDevice& target) override {
+        if (device) return;  // never while rendering: render() clears the screen first
+        batchKept(&target);
+    }
+    bool usesTexture(TextureId id) const override {
+        for (const Command& c : kept.commands)
+            if (c.kind != Kind::Custom && c.texture == id) return true;
+        for (const Command& d : kept.recorded)
+            if (d.texture == id) return true;
+        return false;
+    }
+    // The figures of the last frame, counting a kept one first if need be.
+    void countKept() {
+        if (keptIsLast && !keptCounted) batchKept(nullptr);
+    }
 };
 
 Renderer::Renderer() : m_impl(std::make_unique<Impl>()) {}
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+    if (RenderDevice* device = RenderDevice::findLive(m_impl->keptBy))
+        device->forgetFrame(m_impl.get());
+}
 
 void Renderer::beginFrame() {
-    m_impl->commands.clear();
-    m_impl->vertices.clear();
+    m_impl->queue.clear();
     m_impl->customs.clear();
     m_impl->needsSort = false;
 }
@@ -201,9 +325,9 @@ void Renderer::addTriangles(float globalZ, const Texture2D* texture,
 void Renderer::addCustom(float globalZ, std::function<void(Renderer&)> command) {
     if (!command) return;
     Impl& m = *m_impl;
-    if (m.device) return;
-    if (!m.commands.empty() && globalZ < m.commands.back().z) m.needsSort = true;
-    m.commands.push_back(
+    if (m.device || m.recording) return;
+    if (!m.queue.commands.empty() && globalZ < m.queue.commands.back().z) m.needsSort = true;
+    m.queue.commands.push_back(
         {globalZ, Kind::Custom, BlendMode::Alpha, 0, nullptr,
          static_cast<uint32_t>(m.customs.size()), 0});
     m.customs.push_back(std::move(command));
@@ -212,54 +336,60 @@ void Renderer::addCustom(float globalZ, std::function<void(Renderer&)> command) 
 void Renderer::drawTriangles(const Texture2D* texture, std::span<const Vertex> vertices,
                              BlendMode blend) {
     Impl& m = *m_impl;
-    if (!m.device || vertices.size() < 3 || (texture && texture->getId() == 0)) return;
-    m.flush();
+    if (!(m.device || m.recording) || vertices.size() < 3 || (texture && texture->getId() == 0))
+        return;
+    const TextureId id = texture ? texture->getId() : 0;
+    if (m.recording) {
+        Frame& q = m.queue;
+        q.recorded.push_back({0.f, Kind::Triangles, blend, id, nullptr,
+                              static_cast<uint32_t>(q.vertices.size()),
+                              static_cast<uint32_t>(vertices.size())});
+        q.vertices.insert(q.vertices.end(), vertices.begin(), vertices.end());
+        return;
+    }
     m.captureDraw(texture, blend, false, vertices.data(), vertices.size());
-    m.batchTexture = texture ? texture->getId() : 0;
-    m.batchBlend = blend;
-    m.appendTriangles(vertices.data(), vertices.size());
-    m.flush();
+    m.drawAlone(id, blend, vertices.data(), vertices.size());
 }
 
 void Renderer::render(RenderDevice& device, const AffineTransform& designToDevice,
                       const Color4B& clearColor) {
     Impl& m = *m_impl;
-    m.device = &device;
-    m.toDevice = designToDevice;
-    m.deviceCalls = 0;
-    m.deviceVertices = 0;
-    m.outCount = 0;
-    m.indexCount = 0;
     device.clear(clearColor);
     if (m.needsSort) {
-        std::stable_sort(m.commands.begin(), m.commands.end(),
+        std::stable_sort(m.queue.commands.begin(), m.queue.commands.end(),
                          [](const Command& a, const Command& b) { return a.z < b.z; });
         m.needsSort = false;
     }
-    bool open = false;
-    for (size_t i = 0; i < m.commands.size(); ++i) {
-        const Command c = m.commands[i];
-        if (c.kind == Kind::Custom) {
-            m.flush();
-            open = false;
+    m.lastCommands = m.queue.commands.size();
+    if (device.defersDraws() && !m.capture) {
+        // The custom commands run now all the same (they may change what they draw from).
+        m.recording = true;
+        for (Command& c : m.queue.commands) {
+            if (c.kind != Kind::Custom) continue;
+            const auto from = static_cast<uint32_t>(m.queue.recorded.size());
             m.customs[c.first](*this);
-            continue;
+            c.first = from;
+            c.count = static_cast<uint32_t>(m.queue.recorded.size()) - from;
         }
-        if (open && (c.texture != m.batchTexture || c.blend != m.batchBlend)) m.flush();
-        m.batchTexture = c.texture;
-        m.batchBlend = c.blend;
-        open = true;
-        m.captureDraw(c.picture, c.blend, c.kind == Kind::Quads, &m.vertices[c.first], c.count);
-        if (c.kind == Kind::Quads)
-            m.appendQuads(&m.vertices[c.first], c.count);
-        else
-            m.appendTriangles(&m.vertices[c.first], c.count);
+        m.recording = false;
+        if (m.keptBy != device.getSerial())  // the kept frame is about to change under it
+            if (RenderDevice* before = RenderDevice::findLive(m.keptBy)) before->forgetFrame(&m);
+        m.kept.swap(m.queue);
+        m.queue.clear();
+        m.customs.clear();
+        m.keptToDevice = designToDevice;
+        m.keptBy = device.getSerial();
+        m.keptIsLast = true;
+        m.keptCounted = false;
+        device.keepFrame(&m);
+        return;
     }
-    m.flush();
+    m.keptIsLast = false;
+    m.device = &device;
+    m.startBatching(designToDevice);
+    m.batch(m.queue, this);
+    m.finishBatching();
     m.device = nullptr;
-    m.lastCommands = m.commands.size();
-    m.lastDeviceCalls = m.deviceCalls;
-    m.lastDeviceVertices = m.deviceVertices;
 }
 
 void Renderer::setCapture(std::vector<CapturedDraw>* out) {
@@ -270,9 +400,11 @@ size_t Renderer::lastCommandCount() const {
     return m_impl->lastCommands;
 }
 size_t Renderer::lastDeviceCalls() const {
+    m_impl->countKept();
     return m_impl->lastDeviceCalls;
 }
 size_t Renderer::lastVertexCount() const {
+    m_impl->countKept();
     return m_impl->lastDeviceVertices;
 }
 

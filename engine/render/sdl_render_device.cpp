@@ -177,10 +177,31 @@ SdlRenderDevice::Entry* SdlRenderDevice::findEntry(TextureId id) {
     return retired == m_retired.end() ? nullptr : &retired->second;
 }
 
+const SdlRenderDevice::Entry* SdlRenderDevice::findLiveEntry(TextureId id) const {
+    auto it = m_textures.find(id);
+    return it == m_textures.end() ? nullptr : &it->second;
+}
+
 bool SdlRenderDevice::keptDrawsUse(TextureId id) const {
+    if (m_frame && m_frame->usesTexture(id)) return true;
     for (const KeptDraw& draw : m_kept)
         if (draw.texture == id) return true;
     return false;
+}
+
+void SdlRenderDevice::keepFrame(DeferredFrame* frame) {
+    if (!defersDraws()) {
+        // Nothing is kept here now: draw it at once.
+        if (frame) frame->drawNow(*this);
+        return;
+    }
+    if (m_frame && m_frame != frame) rasteriseKept();  // two frames on one screen: keep order
+    m_frame = frame;
+    m_frameAt = m_kept.size();
+}
+
+void SdlRenderDevice::forgetFrame(const DeferredFrame* frame) {
+    if (frame && m_frame == frame) m_frame = nullptr;
 }
 
 SDL_Texture* SdlRenderDevice::getSdlTexture(TextureId id) const {
@@ -227,18 +248,19 @@ void SdlRenderDevice::drawGeometry(TextureId texture, const Vertex* vertices, in
     if (vertexCount <= 0) return;
     int mode = toSdl(blend);
     if (texture != 0) {
-        auto it = m_textures.find(texture);
-        if (it == m_textures.end()) return;  // a stale texture draws nothing
+        // A kept frame drawn late may show a texture destroyed since: it was retired for it.
+        const Entry* entry = m_rasterising ? findEntry(texture) : findLiveEntry(texture);
+        if (!entry) return;  // a stale texture draws nothing
         // An opaque picture drawn at full opacity covers what is under it: copying is the same
         // as blending and, in software, a good deal faster (full-screen backgrounds).
-        if (it->second.opaque && mode == SDL_BLENDMODE_BLEND) {
+        if (entry->opaque && mode == SDL_BLENDMODE_BLEND) {
             bool full = true;
             for (int i = 0; i < vertexCount && full; ++i) full = vertices[i].color.a == 255;
             if (full) mode = SDL_BLENDMODE_NONE;
         }
     }
     if (!indices) indexCount = 0;
-    if (!m_onDemand || m_target != 0) {
+    if (!m_onDemand || m_target != 0 || m_rasterising) {
         submit(texture, mode, vertices, vertexCount, indices, indexCount);
         return;
     }
@@ -279,15 +301,21 @@ void SdlRenderDevice::setRasteriseOnDemand(bool onDemand) {
 }
 
 void SdlRenderDevice::rasteriseKept() {
-    if (!m_keptClear && m_kept.empty()) return;
+    if (!m_keptClear && m_kept.empty() && !m_frame) return;
     const TextureId target = m_target;
     if (target != 0) SDL_SetRenderTarget(m_renderer, nullptr);
     if (m_keptClear) submitClear(m_keptClearColor);
-    for (const KeptDraw& draw : m_kept)
+    m_rasterising = true;
+    for (size_t i = 0; i <= m_kept.size(); ++i) {
+        if (m_frame && i == m_frameAt) m_frame->drawNow(*this);
+        if (i == m_kept.size()) break;
+        const KeptDraw& draw = m_kept[i];
         submit(draw.texture, draw.blend, &m_keptVertices[draw.firstVertex],
                static_cast<int>(draw.vertexCount),
                draw.indexCount > 0 ? &m_keptIndices[draw.firstIndex] : nullptr,
                static_cast<int>(draw.indexCount));
+    }
+    m_rasterising = false;
     // SDL queues its draws: they must reach the pixels before the retired textures go.
     SDL_RenderFlush(m_renderer);
     if (target != 0) SDL_SetRenderTarget(m_renderer, getSdlTexture(target));
@@ -296,6 +324,7 @@ void SdlRenderDevice::rasteriseKept() {
 
 void SdlRenderDevice::dropKept() {
     m_keptClear = false;
+    m_frame = nullptr;
     m_kept.clear();
     m_keptVertices.clear();
     m_keptIndices.clear();

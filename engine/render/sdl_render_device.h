@@ -8,7 +8,8 @@
 // kept instead of rasterised; readPixels() rasterises what is kept first, so it reads exactly
 // the pixels that drawing at once would have left. A clear of the screen drops what was kept
 // before it (it would be painted over). Draws into render targets go through at once: a target
-// may be drawn from in a later frame.
+// may be drawn from in a later frame. A renderer may hand a whole frame over unbatched
+// (keepFrame); it is drawn the same way, at its place among the kept draws.
 //
 // Textures are straight-alpha RGBA drawn with SDL's ordinary blending (alpha or additive) and
 // linear filtering (in a window; SDL's software rasteriser samples rotated pictures nearest). Texture ids are unique across every device of the process, so an id from a
@@ -46,12 +47,15 @@ public:
     Size getOutputSize() const override;
     void present() override;
     bool readPixels(Image& out) override;
+    bool defersDraws() const override { return m_onDemand && m_target == 0 && !m_rasterising; }
+    void keepFrame(DeferredFrame* frame) override;
+    void forgetFrame(const DeferredFrame* frame) override;
 
     // Off by default; turning it off rasterises what is kept.
     void setRasteriseOnDemand(bool onDemand);
     bool isRasterisingOnDemand() const { return m_onDemand; }
-    // Draws kept and not yet rasterised (tests and benchmarks).
-    size_t getKeptDrawCount() const { return m_kept.size(); }
+    // Draws kept and not yet rasterised (tests and benchmarks); a kept frame counts as one.
+    size_t getKeptDrawCount() const { return m_kept.size() + (m_frame ? 1 : 0); }
 
     bool isSoftware() const { return m_software; }
     bool hasVsync() const { return m_vsync; }
@@ -80,7 +84,8 @@ private:
     SdlRenderDevice() = default;
     bool setUp();
     TextureId remember(SDL_Texture* texture, int width, int height, bool opaque);
-    Entry* findEntry(TextureId id);
+    Entry* findEntry(TextureId id);  // live or retired
+    const Entry* findLiveEntry(TextureId id) const;
     bool keptDrawsUse(TextureId id) const;
     // Hands one draw to SDL, setting the blend mode where it changed.
     void submit(TextureId texture, int blend, const Vertex* vertices, int vertexCount,
@@ -106,6 +111,9 @@ private:
     std::vector<KeptDraw> m_kept;
     std::vector<Vertex> m_keptVertices;
     std::vector<int> m_keptIndices;
+    DeferredFrame* m_frame = nullptr;  // kept whole, drawn before m_kept[m_frameAt]
+    size_t m_frameAt = 0;
+    bool m_rasterising = false;  // drawing what was kept: draws go through, retired ones too
     // Textures destroyed while a kept draw still used them: freed once the draws are done.
     std::unordered_map<TextureId, Entry> m_retired;
 };

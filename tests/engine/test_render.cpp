@@ -393,6 +393,87 @@ TEST(RendererQueue, TextureMadeWithoutADeviceKeepsItsSizeButDrawsNothing) {
     eng::Director::destroyInstance();
 }
 
+// A node whose draw step queues a custom command drawing a textured triangle pair.
+class CustomDrawNode : public eng::Node {
+public:
+    explicit CustomDrawNode(eng::Texture2D* texture) : m_texture(texture) {}
+    void draw(eng::Renderer& renderer, const eng::AffineTransform&, uint8_t) override {
+        ++steps;
+        renderer.addCustom(getGlobalZOrder(), [this](eng::Renderer& r) {
+            ++runs;
+            const Color4B c{255, 255, 255, 200};
+            const eng::Vertex list[6] = {{20, 20, c, 0, 0}, {80, 20, c, 1, 0}, {20, 80, c, 0, 1},
+                                         {20, 80, c, 0, 1}, {80, 20, c, 1, 0}, {80, 80, c, 1, 1}};
+            r.drawTriangles(m_texture, list);
+        });
+    }
+    int steps = 0, runs = 0;
+
+private:
+    eng::Texture2D* m_texture;
+};
+
+TEST_F(RenderPixelsTest, AFrameKeptUnbatchedReadsAsTheFrameDrawnAtOnce) {
+    // Headless frames are batched only when read. The same frame drawn at once and kept must
+    // give the same pixels and figures, custom commands run in both, even when every texture
+    // it shows is destroyed between the frame and the read.
+    auto* device = dynamic_cast<eng::SdlRenderDevice*>(m_platform.getRenderDevice());
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->isRasterisingOnDemand());
+    writePng("grad.png", 8, 8, [](int x, int y) {
+        return Color4B{uint8_t(x * 30), uint8_t(y * 30), 128, uint8_t(x < 2 ? 0 : 255)};
+    });
+    writeSolidPng("half.png", 4, 4, {0, 255, 0, 128});
+    auto build = [&] {
+        m_scene->removeAllChildren();
+        m_scene->addChild(eng::LayerColor::create({30, 30, 60, 255}));
+        Sprite* a = Sprite::create("grad.png");
+        a->setPosition(100, 100);
+        a->setScale(6.f);
+        a->setRotation(30.f);  // not upright: drawn as a fan
+        m_scene->addChild(a, 2);
+        Sprite* b = Sprite::create("half.png");
+        b->setPosition(140, 120);
+        b->setScale(12.f);
+        b->setBlendMode(eng::BlendMode::Additive);
+        m_scene->addChild(b, 1);
+        auto* custom = new CustomDrawNode(eng::TextureCache::getInstance()->addImage("half.png"));
+        custom->autorelease();
+        m_scene->addChild(custom, 3);
+        return custom;
+    };
+    auto forgetTextures = [&] {
+        m_scene->removeAllChildren();
+        eng::TextureCache::getInstance()->removeAllTextures();
+        eng::AutoreleasePool::getInstance().clear();
+    };
+    eng::Renderer& renderer = *eng::Director::getInstance()->getRenderer();
+
+    device->setRasteriseOnDemand(false);
+    CustomDrawNode* custom = build();
+    draw();
+    const eng::Image atOnce = m_shot;
+    const size_t calls = renderer.lastDeviceCalls(), vertices = renderer.lastVertexCount();
+    EXPECT_EQ(custom->runs, 1);
+    forgetTextures();
+
+    device->setRasteriseOnDemand(true);
+    custom = build();
+    frame();
+    EXPECT_EQ(custom->steps, 1);
+    EXPECT_EQ(custom->runs, 1) << "custom commands run with their frame, read or not";
+    EXPECT_EQ(renderer.lastDeviceCalls(), calls);
+    EXPECT_EQ(renderer.lastVertexCount(), vertices);
+    const size_t texturesBefore = device->getTextureCount();
+    forgetTextures();
+    EXPECT_LT(device->getTextureCount(), texturesBefore);
+    eng::Image kept;
+    ASSERT_TRUE(eng::Director::getInstance()->captureScreen(kept));
+    ASSERT_EQ(kept.width, atOnce.width);
+    EXPECT_TRUE(kept.pixels == atOnce.pixels);
+    EXPECT_EQ(device->getKeptDrawCount(), 0u);
+}
+
 // --- Bounding boxes ---
 
 TEST(SpriteBoundingBox, IsTheAxisAlignedBoxOfTheScaledRotatedPicture) {
