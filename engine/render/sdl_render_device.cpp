@@ -24,8 +24,8 @@ SDL_BlendMode toSdl(BlendMode blend) {
 // transparent texel usually holds black, which would darken the rim of every picture; give each
 // one next to a visible texel the mean colour of its visible neighbours (alpha stays 0, so
 // nothing shows where nothing was). One ring is enough: filtering reaches one texel out.
-void bleedIntoTransparent(std::vector<uint8_t>& rgba, int w, int h) {
-    const std::vector<uint8_t> src = rgba;
+// `rgba` starts as a copy of `src`; neighbours are read from `src`, so no texel sees a bled one.
+void bleedIntoTransparent(const uint8_t* src, std::vector<uint8_t>& rgba, int w, int h) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
@@ -132,7 +132,7 @@ TextureId SdlRenderDevice::createTexture(const Image& image) {
     }
     std::vector<uint8_t> bled(image.pixels.begin(),
                               image.pixels.begin() + size_t(image.width) * image.height * 4);
-    bleedIntoTransparent(bled, image.width, image.height);
+    bleedIntoTransparent(image.pixels.data(), bled, image.width, image.height);
     // ARGB8888 is what the software renderer blits fastest and what every accelerated one takes.
     std::vector<uint8_t> converted(bled.size());
     SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, bled.data(),
