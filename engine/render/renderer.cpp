@@ -97,15 +97,21 @@ struct Renderer::Impl final : DeferredFrame {
     size_t deviceVertices = 0;
     size_t lastDeviceVertices = 0;
 
-    void push(float z, Kind kind, const Texture2D* texture, BlendMode blend,
-              std::span<const Vertex> v) {
-        if (device || recording) return;  // queued from a custom command: see the header
+    // A command for `count` vertices at the end of the arena; null when queueing is ignored.
+    Vertex* push(float z, Kind kind, const Texture2D* texture, BlendMode blend, size_t count) {
+        if (device || recording) return nullptr;  // queued from a custom command: see the header
         std::vector<Command>& commands = queue.commands;
         if (!commands.empty() && z < commands.back().z) needsSort = true;
         const auto first = static_cast<uint32_t>(queue.vertices.size());
-        queue.vertices.insert(queue.vertices.end(), v.begin(), v.end());
+        queue.vertices.resize(first + count);
         commands.push_back({z, kind, blend, texture ? texture->getId() : 0, texture, first,
-                            static_cast<uint32_t>(v.size())});
+                            static_cast<uint32_t>(count)});
+        return &queue.vertices[first];
+    }
+    void push(float z, Kind kind, const Texture2D* texture, BlendMode blend,
+              std::span<const Vertex> v) {
+        if (Vertex* to = push(z, kind, texture, blend, v.size()))
+            std::copy(v.begin(), v.end(), to);
     }
 
     void reserve(size_t moreVertices, size_t moreIndices) {
@@ -314,6 +320,13 @@ void Renderer::addQuads(float globalZ, const Texture2D* texture, std::span<const
     if (quads.size() < 4 || (texture && texture->getId() == 0)) return;
     m_impl->push(globalZ, Kind::Quads, texture, blend,
                  quads.first(quads.size() - quads.size() % 4));
+}
+
+std::span<Vertex> Renderer::queueQuads(float globalZ, const Texture2D* texture, size_t quadCount,
+                                       BlendMode blend) {
+    if (quadCount == 0 || (texture && texture->getId() == 0)) return {};
+    Vertex* to = m_impl->push(globalZ, Kind::Quads, texture, blend, quadCount * 4);
+    return to ? std::span<Vertex>(to, quadCount * 4) : std::span<Vertex>();
 }
 
 void Renderer::addTriangles(float globalZ, const Texture2D* texture,

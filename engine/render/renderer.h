@@ -31,6 +31,11 @@ public:
     // Many quads at once (four corners each, same order as addQuad): particles, label glyphs.
     void addQuads(float globalZ, const Texture2D* texture, std::span<const Vertex> quads,
                   BlendMode blend = BlendMode::Alpha);
+    // The same, written in place: room for `quadCount` quads in the queue, to be filled before
+    // anything else is queued. Empty when nothing would be drawn (no quads, a texture made
+    // without a device, queueing from a custom command).
+    std::span<Vertex> queueQuads(float globalZ, const Texture2D* texture, size_t quadCount,
+                                 BlendMode blend = BlendMode::Alpha);
     // A triangle list (every three vertices one triangle), design points; texture may be null.
     // Two triangles a b c, c b d in a row are drawn as the quad they make.
     void addTriangles(float globalZ, const Texture2D* texture, std::span<const Vertex> vertices,

@@ -232,8 +232,10 @@ void ParticleSystem::update(float dt) {
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {
     if (m_particles.empty() || m_textureMissing || opacity == 0) return;
-    m_quads.resize(m_particles.size() * 4);
-    Vertex* q = m_quads.data();
+    const std::span<Vertex> quads =
+        renderer.queueQuads(m_globalZOrder, m_texture.get(), m_particles.size(), m_blend);
+    if (quads.empty()) return;
+    Vertex* q = quads.data();
     const unsigned alphaScale = opacity;
     const float cr = m_color.r / 255.f, cg = m_color.g / 255.f, cb = m_color.b / 255.f;
     for (const Particle& p : m_particles) {
@@ -257,7 +259,6 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
             *q++ = {w.x, w.y, color, uv[k][0], uv[k][1]};
         }
     }
-    renderer.addQuads(m_globalZOrder, m_texture.get(), m_quads, m_blend);
 }
 
 }  // namespace eng

@@ -123,7 +123,6 @@ private:
 
     // State.
     std::vector<Particle> m_particles;
-    std::vector<Vertex> m_quads;  // draw buffer, reused every frame
     bool m_active = false;
     bool m_autoRemoveOnFinish = false;
     float m_elapsed = 0.f;      // seconds since the emitter started
