@@ -24,27 +24,37 @@ SDL_BlendMode toSdl(BlendMode blend) {
 // transparent texel usually holds black, which would darken the rim of every picture; give each
 // one next to a visible texel the mean colour of its visible neighbours (alpha stays 0, so
 // nothing shows where nothing was). One ring is enough: filtering reaches one texel out.
-// `rgba` starts as a copy of `src`; neighbours are read from `src`, so no texel sees a bled one.
-void bleedIntoTransparent(const uint8_t* src, std::vector<uint8_t>& rgba, int w, int h) {
+//
+// Writes `rgba` (straight RGBA bytes) as ARGB8888 words, what the software renderer blits
+// fastest and what every accelerated one takes, in the same pass; true when every texel is opaque.
+bool bleedToArgb(const uint8_t* rgba, int w, int h, std::vector<uint32_t>& argb) {
+    argb.resize(size_t(w) * h);
+    bool opaque = true;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
-            if (p[3] != 0) continue;
-            int r = 0, g = 0, b = 0, n = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                const int yy = y + dy;
-                if (yy < 0 || yy >= h) continue;
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int xx = x + dx;
-                    if (xx < 0 || xx >= w) continue;
-                    const uint8_t* q = &src[(size_t(yy) * w + xx) * 4];
-                    if (q[3] == 0) continue;
-                    r += q[0], g += q[1], b += q[2], ++n;
+            const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+            uint32_t r = p[0], g = p[1], b = p[2];
+            const uint32_t a = p[3];
+            opaque = opaque && a == 255;
+            if (a == 0) {
+                int sr = 0, sg = 0, sb = 0, n = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const int yy = y + dy;
+                    if (yy < 0 || yy >= h) continue;
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int xx = x + dx;
+                        if (xx < 0 || xx >= w) continue;
+                        const uint8_t* q = &rgba[(size_t(yy) * w + xx) * 4];
+                        if (q[3] == 0) continue;
+                        sr += q[0], sg += q[1], sb += q[2], ++n;
+                    }
                 }
+                if (n > 0) r = uint32_t(sr / n), g = uint32_t(sg / n), b = uint32_t(sb / n);
             }
-            if (n > 0) p[0] = uint8_t(r / n), p[1] = uint8_t(g / n), p[2] = uint8_t(b / n);
+            argb[size_t(y) * w + x] = a << 24 | r << 16 | g << 8 | b;
         }
     }
+    return opaque;
 }
 
 }  // namespace
@@ -130,20 +140,13 @@ TextureId SdlRenderDevice::createTexture(const Image& image) {
         ENG_ERROR("cannot create a %d x %d texture: %s", image.width, image.height, SDL_GetError());
         return 0;
     }
-    std::vector<uint8_t> bled(image.pixels.begin(),
-                              image.pixels.begin() + size_t(image.width) * image.height * 4);
-    bleedIntoTransparent(image.pixels.data(), bled, image.width, image.height);
-    // ARGB8888 is what the software renderer blits fastest and what every accelerated one takes.
-    std::vector<uint8_t> converted(bled.size());
-    SDL_ConvertPixels(image.width, image.height, SDL_PIXELFORMAT_RGBA32, bled.data(),
-                      image.width * 4, SDL_PIXELFORMAT_ARGB8888, converted.data(), image.width * 4);
-    if (SDL_UpdateTexture(texture, nullptr, converted.data(), image.width * 4) != 0) {
+    std::vector<uint32_t> argb;
+    const bool opaque = bleedToArgb(image.pixels.data(), image.width, image.height, argb);
+    if (SDL_UpdateTexture(texture, nullptr, argb.data(), image.width * 4) != 0) {
         ENG_ERROR("cannot fill a %d x %d texture: %s", image.width, image.height, SDL_GetError());
         SDL_DestroyTexture(texture);
         return 0;
     }
-    bool opaque = true;
-    for (size_t i = 3; i < bled.size() && opaque; i += 4) opaque = bled[i] == 255;
     return remember(texture, image.width, image.height, opaque);
 }
 
