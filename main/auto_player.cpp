@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <span>
 
 #include "app/GlobalState.h"
 #include "engine/base/log.h"
@@ -51,12 +52,15 @@ eng::Rect worldBox(const eng::Node* node) {
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
-// Every menu item and button shown under `node` (the node itself included), depth first.
-void collectButtons(const eng::Node* node, std::vector<eng::Rect>& out) {
-    if (!node->isVisible()) return;
+// Every menu item and button shown under `node` (the node itself included), depth first. The
+// layers in `skip` are passed over: the flying objects and the blade hold no buttons, and they
+// are most of the play scene's nodes.
+void collectButtons(const eng::Node* node, std::span<const eng::Node* const> skip,
+                    std::vector<eng::Rect>& out) {
+    if (!node->isVisible() || std::find(skip.begin(), skip.end(), node) != skip.end()) return;
     if (dynamic_cast<const eng::MenuItem*>(node) || dynamic_cast<const eng::ui::Button*>(node))
         out.push_back(worldBox(node));
-    for (const eng::Node* child : node->getChildren()) collectButtons(child, out);
+    for (const eng::Node* child : node->getChildren()) collectButtons(child, skip, out);
 }
 
 }  // namespace
@@ -67,24 +71,39 @@ std::vector<Thing> AutoPlayer::look(const Sight& sight) {
     // Objects that vanished since the last sighting were cut or dropped: each one waits in the
     // game's list for a frame of its own before it leaves.
     m_pendingRemovals = std::max(0, m_pendingRemovals - 1);
-    std::unordered_map<const void*, Track> seen;
-    std::vector<const void*> order;
+    // A handful of objects is on screen at a time: the tracks live in a short list, in the order
+    // of the last sighting, and this frame's list is built beside it and swapped in.
+    m_nextTracks.clear();
     std::vector<Thing> things;
+    things.reserve(sight.objects.size());
     for (const SeenObject& object : sight.objects) {
         Track track;
-        auto it = m_tracks.find(object.id);
-        if (it != m_tracks.end() && it->second.kind == object.kind) {
-            const Track& old = it->second;
-            const Motion expected = fitMotion(old.samples, old.samples.back().frame, m_gravity);
-            const float ahead = float(sight.frame - old.samples.back().frame);
-            if ((expected.at(ahead) - object.position).length() < kSameObject) track = old;
+        auto it = std::find_if(m_tracks.begin(), m_tracks.end(),
+                               [&](const Track& old) { return old.id == object.id; });
+        if (it != m_tracks.end()) {
+            it->seenAgain = true;
+            if (it->kind == object.kind) {
+                // Where it should be now: the fit made at its last sighting, unless the fall
+                // believed has changed since.
+                const Motion expected =
+                    it->fitGravity == m_gravity
+                        ? it->fit
+                        : fitMotion(it->samples, it->samples.back().frame, m_gravity);
+                const float ahead = float(sight.frame - it->samples.back().frame);
+                if ((expected.at(ahead) - object.position).length() < kSameObject)
+                    track = std::move(*it);
+            }
         }
+        track.id = object.id;
         track.kind = object.kind;
+        track.seenAgain = false;
         track.samples.push_back({sight.frame, object.position});
         if (track.samples.size() > kMaxSamples) track.samples.erase(track.samples.begin());
 
         Thing thing;
         thing.motion = fitMotion(track.samples, sight.frame, m_gravity);
+        track.fit = thing.motion;
+        track.fitGravity = m_gravity;
         thing.size = object.size;
         thing.bomb = isBomb(object.kind);
         thing.known = track.samples.size() >= 2;
@@ -95,13 +114,11 @@ std::vector<Thing> AutoPlayer::look(const Sight& sight) {
             m_gravity = std::clamp(0.8f * m_gravity + 0.2f * thing.motion.a.y, float(kMinGravity),
                                    float(kMaxGravity));
         things.push_back(thing);
-        order.push_back(object.id);
-        seen.emplace(object.id, std::move(track));
+        m_nextTracks.push_back(std::move(track));
     }
-    for (const void* id : m_order)
-        if (!seen.count(id)) ++m_pendingRemovals;
-    m_tracks = std::move(seen);
-    m_order = std::move(order);
+    for (const Track& old : m_tracks)
+        if (!old.seenAgain) ++m_pendingRemovals;
+    std::swap(m_tracks, m_nextTracks);
     return things;
 }
 
@@ -113,10 +130,15 @@ std::vector<FingerAction> AutoPlayer::release() {
     return {{FingerAction::Type::Up, at}};
 }
 
+bool AutoPlayer::mayPlan(const Sight& sight) const {
+    if (!sight.playing || fingerDown()) return false;
+    return std::any_of(sight.objects.begin(), sight.objects.end(),
+                       [](const SeenObject& object) { return !isBomb(object.kind); });
+}
+
 std::vector<FingerAction> AutoPlayer::step(const Sight& sight) {
     if (!sight.playing) {
         m_tracks.clear();
-        m_order.clear();
         m_pendingRemovals = 0;
         return release();
     }
@@ -140,11 +162,17 @@ std::vector<FingerAction> AutoPlayer::decide(const Sight& sight, const std::vect
     }
 
     const int blockedUntil = m_pendingRemovals + 1;
+    // When each fruit leaves reach does not depend on the swipe: found once for all the plans
+    // weighed below (0 for what is never counted as lost).
+    m_lastInReach.assign(things.size(), 0);
+    for (size_t i = 0; i < things.size(); ++i)
+        if (!things[i].bomb && things[i].known)
+            m_lastInReach[i] = lastInReach(things[i], sight.visible);
     auto lost = [&](const Plan& plan) {
         int count = 0;
         for (size_t i = 0; i < things.size(); ++i) {
-            if (things[i].bomb || !things[i].known || plan.cutFrame[i] >= 0) continue;
-            const int last = lastInReach(things[i], sight.visible);
+            if (plan.cutFrame[i] >= 0) continue;
+            const int last = m_lastInReach[i];
             if (last > 0 && last < plan.end() + 6) ++count;
         }
         return count;
@@ -177,7 +205,6 @@ Sight lookAtPlayField() {
     const PlayView view = PlayView::find();
     sight.playing = view.running() && !g_nPause && !g_bGameEnd;
     if (!sight.playing) return sight;
-    collectButtons(view.game, sight.buttons);
     for (const eng::RefPtr<CFruit>& fruit : view.fruit->getFruitArr()) {
         const eng::Sprite* sprite = fruit->getFruit();
         if (!sprite || !sprite->isVisible()) continue;
@@ -191,6 +218,15 @@ Sight lookAtPlayField() {
         sight.objects.push_back(object);
     }
     return sight;
+}
+
+std::vector<eng::Rect> buttonsOverPlayField() {
+    std::vector<eng::Rect> buttons;
+    const PlayView view = PlayView::find();
+    if (!view.running()) return buttons;
+    const eng::Node* skip[] = {view.fruit, view.blade};
+    collectButtons(view.game, skip, buttons);
+    return buttons;
 }
 
 }  // namespace autoplay
@@ -234,7 +270,11 @@ void registerAutoplayCommand(ScriptRunner& runner) {
     syntax.run = [player](ScriptRunner& r, const ScriptRunner::Args& args) {
         if (args[0] == "on") {
             r.setBeforeFrame([player](ScriptRunner& runner) {
-                inject(runner, player->step(autoplay::lookAtPlayField()));
+                autoplay::Sight sight = autoplay::lookAtPlayField();
+                // The scene is walked for its buttons only when they can matter: a swipe may be
+                // planned.
+                if (player->mayPlan(sight)) sight.buttons = autoplay::buttonsOverPlayField();
+                inject(runner, player->step(sight));
             });
             return;
         }

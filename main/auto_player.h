@@ -19,7 +19,6 @@
 // Index: what it sees and does / the player / the script command.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/geometry.h"
@@ -61,6 +60,9 @@ class AutoPlayer {
 public:
     // What the finger does at the next frame, given the sighting at the end of the last one.
     std::vector<FingerAction> step(const Sight& sight);
+    // A swipe may be planned on this sighting, so the buttons on screen matter: the finger is up
+    // and a fruit is on screen. The buttons are costly to find; without this they may be left out.
+    bool mayPlan(const Sight& sight) const;
     // The finger is down (a swipe is running).
     bool fingerDown() const { return m_next > 0; }
     // Lifts the finger if it is down (autoplay switched off); nothing otherwise.
@@ -73,15 +75,20 @@ public:
 
 private:
     struct Track {
+        const void* id = nullptr;
         int kind = 0;
         std::vector<Sample> samples;  // the last few sightings, oldest first
+        Motion fit;                   // the motion fitted at the latest sighting
+        float fitGravity = 0.f;       // the fall that fit assumed
+        bool seenAgain = false;       // met in the sighting being looked at
     };
     // Follows the objects of this sighting; returns them as the planner sees them.
     std::vector<Thing> look(const Sight& sight);
     std::vector<FingerAction> decide(const Sight& sight, const std::vector<Thing>& things);
 
-    std::unordered_map<const void*, Track> m_tracks;
-    std::vector<const void*> m_order;  // the tracks of the last sighting, in its order
+    std::vector<Track> m_tracks;      // the tracks of the last sighting, in its order
+    std::vector<Track> m_nextTracks;  // kept to reuse its storage
+    std::vector<int> m_lastInReach;   // per thing of the sighting being decided on
     float m_gravity = -0.125f;         // points per frame per frame, as last seen on a long track
     int m_pendingRemovals = 0;         // objects that vanished and may still block the next scans
 
@@ -96,7 +103,10 @@ private:
 
 // What the running game shows, for the player: the objects of the play field, the visible area,
 // and whether a game is on.
+// Without the buttons: buttonsOverPlayField() finds those.
 Sight lookAtPlayField();
+// Every button shown over the play field, design points; none when no game is on.
+std::vector<eng::Rect> buttonsOverPlayField();
 
 }  // namespace autoplay
 

@@ -1,8 +1,6 @@
 #include "main/motion_fit.h"
 
 #include <cmath>
-#include <numeric>
-#include <vector>
 
 namespace pelmora::autoplay {
 
@@ -10,28 +8,35 @@ namespace {
 
 constexpr size_t kGravitySamples = 16;  // sightings before an object's own fall is fitted
 
-// Least squares of y = c0 + c1 t over the samples.
-void fitLine(const std::vector<double>& t, const std::vector<double>& y, double* c0, double* c1) {
-    const double n = double(t.size());
-    const double tm = std::accumulate(t.begin(), t.end(), 0.) / n;
-    const double ym = std::accumulate(y.begin(), y.end(), 0.) / n;
+// The fits run for every object on screen every frame: they read the samples in place through
+// `t(i)` and `y(i)` rather than copy them into fresh arrays.
+
+// Least squares of y = c0 + c1 t over the n samples.
+template <class T, class Y>
+void fitLine(size_t n, T t, Y y, double* c0, double* c1) {
+    double tSum = 0., ySum = 0.;
+    for (size_t i = 0; i < n; ++i) tSum += t(i);
+    for (size_t i = 0; i < n; ++i) ySum += y(i);
+    const double tm = tSum / double(n);
+    const double ym = ySum / double(n);
     double stt = 0., sty = 0.;
-    for (size_t i = 0; i < t.size(); ++i) {
-        stt += (t[i] - tm) * (t[i] - tm);
-        sty += (t[i] - tm) * (y[i] - ym);
+    for (size_t i = 0; i < n; ++i) {
+        stt += (t(i) - tm) * (t(i) - tm);
+        sty += (t(i) - tm) * (y(i) - ym);
     }
     *c1 = stt > 0. ? sty / stt : 0.;
     *c0 = ym - *c1 * tm;
 }
 
 // Least squares of y = c0 + c1 t + c2 t^2; false when the times cannot tell a parabola.
-bool fitParabola(const std::vector<double>& t, const std::vector<double>& y, double c[3]) {
+template <class T, class Y>
+bool fitParabola(size_t n, T t, Y y, double c[3]) {
     double s[5] = {}, r[3] = {};
-    for (size_t i = 0; i < t.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         double p = 1.;
-        for (int k = 0; k < 5; ++k, p *= t[i]) {
+        for (int k = 0; k < 5; ++k, p *= t(i)) {
             s[k] += p;
-            if (k < 3) r[k] += p * y[i];
+            if (k < 3) r[k] += p * y(i);
         }
     }
     const double m[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
@@ -59,14 +64,12 @@ Motion fitMotion(std::span<const Sample> samples, long long now, float gravity) 
     motion.p = samples.back().p;
     if (samples.size() == 1) return motion;
 
-    std::vector<double> t, x, y;
-    for (const Sample& s : samples) {
-        t.push_back(double(s.frame - now));
-        x.push_back(s.p.x);
-        y.push_back(s.p.y);
-    }
+    const size_t n = samples.size();
+    auto t = [&](size_t i) { return double(samples[i].frame - now); };
+    auto x = [&](size_t i) { return double(samples[i].p.x); };
+    auto y = [&](size_t i) { return double(samples[i].p.y); };
     double c0 = 0., c1 = 0.;
-    fitLine(t, x, &c0, &c1);
+    fitLine(n, t, x, &c0, &c1);
     motion.p.x = float(c0);
     motion.v.x = float(c1);
 
@@ -74,16 +77,15 @@ Motion fitMotion(std::span<const Sample> samples, long long now, float gravity) 
     // stretch of them can bend either way. Its own fall is trusted only from a long look, and
     // only when it is a fall.
     double c[3] = {};
-    if (samples.size() >= kGravitySamples && fitParabola(t, y, c) && 2. * c[2] >= kMinGravity &&
+    if (n >= kGravitySamples && fitParabola(n, t, y, c) && 2. * c[2] >= kMinGravity &&
         2. * c[2] <= kMaxGravity) {
         motion.p.y = float(c[0]);
         motion.v.y = float(c[1]);
         motion.a.y = float(2. * c[2]);
         return motion;
     }
-    std::vector<double> lifted(y.size());
-    for (size_t i = 0; i < y.size(); ++i) lifted[i] = y[i] - 0.5 * gravity * t[i] * t[i];
-    fitLine(t, lifted, &c0, &c1);
+    auto lifted = [&](size_t i) { return y(i) - 0.5 * gravity * t(i) * t(i); };
+    fitLine(n, t, lifted, &c0, &c1);
     motion.p.y = float(c0);
     motion.v.y = float(c1);
     motion.a.y = gravity;
