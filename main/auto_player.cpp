@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <span>
+#include <typeinfo>
 
 #include "app/GlobalState.h"
 #include "engine/base/log.h"
@@ -52,14 +53,29 @@ eng::Rect worldBox(const eng::Node* node) {
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
+// Whether a node is a menu item or a button depends on its class alone: the answer is found
+// once per class (a failing dynamic_cast walks the whole class tree, and the scene is walked
+// often) and kept, for the few classes a play scene has.
+bool isAButton(const eng::Node* node) {
+    // Keyed by the class's type_info object: comparing those by name would cost more than the
+    // walk saves, and a class met under two such objects just gets two (equal) entries.
+    static std::vector<std::pair<const std::type_info*, bool>> s_known;
+    const std::type_info* type = &typeid(*node);
+    for (const auto& [known, button] : s_known)
+        if (known == type) return button;
+    const bool button = dynamic_cast<const eng::MenuItem*>(node) != nullptr ||
+                        dynamic_cast<const eng::ui::Button*>(node) != nullptr;
+    s_known.emplace_back(type, button);
+    return button;
+}
+
 // Every menu item and button shown under `node` (the node itself included), depth first. The
 // layers in `skip` are passed over: the flying objects and the blade hold no buttons, and they
 // are most of the play scene's nodes.
 void collectButtons(const eng::Node* node, std::span<const eng::Node* const> skip,
                     std::vector<eng::Rect>& out) {
     if (!node->isVisible() || std::find(skip.begin(), skip.end(), node) != skip.end()) return;
-    if (dynamic_cast<const eng::MenuItem*>(node) || dynamic_cast<const eng::ui::Button*>(node))
-        out.push_back(worldBox(node));
+    if (isAButton(node)) out.push_back(worldBox(node));
     for (const eng::Node* child : node->getChildren()) collectButtons(child, skip, out);
 }
 

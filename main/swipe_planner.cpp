@@ -1,6 +1,7 @@
 #include "main/swipe_planner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "play/ComboReward.h"
@@ -189,10 +190,19 @@ private:
         if (!m_reach.containsPoint(centre)) return false;
         float best = -1e30f;
         const float half = box.size.width * 0.5f;
+        // The eight ways round the centre, worked out once: this runs for every fruit of every
+        // swipe weighed.
+        static const std::array<eng::Vec2, 8> s_ways = [] {
+            std::array<eng::Vec2, 8> ways;
+            for (int k = 0; k < 8; ++k) {
+                const float r = float(k) * 3.14159265f / 4.f;
+                ways[size_t(k)] = {std::cos(r), std::sin(r)};
+            }
+            return ways;
+        }();
         for (float scale : {0.f, 0.5f, 0.9f}) {
             for (int k = 0; k < (scale == 0.f ? 1 : 8); ++k) {
-                const float r = float(k) * 3.14159265f / 4.f;
-                const eng::Vec2 p = centre + eng::Vec2{std::cos(r), std::sin(r)} * (half * scale);
+                const eng::Vec2 p = centre + s_ways[size_t(k)] * (half * scale);
                 if (!m_reach.containsPoint(p)) continue;
                 const float c = bombClearance(p, t);
                 // The centre is kept while it is comfortably clear: it forgives the most error.
