@@ -411,6 +411,42 @@ TEST(AutoplayPlayer, DoesNothingWhileTheGameIsNotOnAndLiftsWhenItStops) {
     EXPECT_FALSE(player.fingerDown());
 }
 
+// The buttons are found only for the sightings a swipe may be planned on: a fault here either
+// walks the scene for nothing or, worse, plans a swipe blind to the buttons.
+TEST(AutoplayPlayer, AsksForTheButtonsOnlyWhenASwipeMayBePlanned) {
+    Field bombOnly;
+    bombOnly.add(kClassicBomb, {300.f, 420.f}, 0.f, 0.f, 0);
+    Field fruitAndBomb = bombOnly;
+    fruitAndBomb.add(1, {700.f, 420.f}, 0.f, 0.f, 0);
+    Sight paused = fruitAndBomb.sight();
+    paused.playing = false;
+    const struct {
+        const char* what;
+        Sight sight;
+        bool mayPlan;
+    } cases[] = {
+        {"nothing on screen", Field().sight(), false},
+        {"only a bomb", bombOnly.sight(), false},
+        {"a fruit beside the bomb", fruitAndBomb.sight(), true},
+        {"the game is paused", paused, false},
+    };
+    AutoPlayer idle;
+    for (const auto& c : cases) EXPECT_EQ(idle.mayPlan(c.sight), c.mayPlan) << c.what;
+
+    // Once a swipe runs, the finger follows its plan: no buttons needed.
+    Field field;
+    field.add(1, {480.f, 420.f}, 0.f, 0.f, 0);
+    field.entries[0].object.tick = -1e9f;
+    AutoPlayer player;
+    for (int i = 0; i < 100 && !player.fingerDown(); ++i) {
+        Sight s = field.sight();
+        s.frame = i;
+        player.step(s);
+    }
+    ASSERT_TRUE(player.fingerDown());
+    EXPECT_FALSE(player.mayPlan(field.sight()));
+}
+
 // --- The command ---
 
 class CountingHost : public pelmora::ScriptHost {
