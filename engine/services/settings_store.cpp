@@ -254,6 +254,7 @@ SettingsStore::OpenResult SettingsStore::openFile(std::string* reason) {
     // rather than in every later save.
     const char* probeStep = "begin";
     rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    std::string probeError = rc == SQLITE_OK ? "" : sqlite3_errmsg(m_db);
     if (rc == SQLITE_OK) {
         probeStep = "write";
         rc = sqlite3_exec(m_db,
@@ -266,10 +267,12 @@ SettingsStore::OpenResult SettingsStore::openFile(std::string* reason) {
             // spill now by asking for the cache to be flushed.
             rc = sqlite3_db_cacheflush(m_db);
         }
+        // Read before the rollback, which leaves its own "not an error" in the connection.
+        if (rc != SQLITE_OK) probeError = sqlite3_errmsg(m_db);
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
-        *reason = std::string("write test, ") + probeStep + ": " + sqlite3_errmsg(m_db);
+        *reason = std::string("write test, ") + probeStep + ": " + probeError;
         return OpenResult::ReadOnly;
     }
     if ((rc = sqlite3_prepare_v2(m_db, kUpsert, -1, &m_upsert, nullptr))) {

@@ -7,9 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/services/settings_store.h"
 #include "tests/support/temp_dir.h"
@@ -449,3 +455,93 @@ TEST_F(SettingsStoreTest, ValuesThatAreNotThirtyTwoBitIntegersReadAsZeroOncePerK
     for (const char* key : {"key big ", "key low ", "key real ", "key text ", "key blob "})
         EXPECT_NE(log.find(key), std::string::npos) << key;
 }
+
+// --- Stores the player may not write or read ---
+// Permission bits mean nothing to root, so when the tests run as root each case runs in a child
+// process that has given up root for the unprivileged "nobody" user.
+
+namespace {
+
+struct PermissionCase {
+    const char* name;
+    mode_t fileMode;
+    mode_t folderMode;
+    bool valuesReadable;  // the stored best score is there for the session
+};
+
+class UnwritableSettingsStore : public SettingsStoreTest,
+                                public testing::WithParamInterface<PermissionCase> {};
+
+// Runs `check` in a child process without root when the tests run as root, else in this one;
+// answers what `check` found wrong ("" when nothing).
+std::string runUnprivileged(const std::function<std::string()>& check) {
+    if (geteuid() != 0) return check();
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string found = (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0)
+                                ? check()
+                                : "cannot give up root";
+        const ssize_t written = write(pipeEnds[1], found.data(), found.size());
+        _exit(written == ssize_t(found.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string found;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) found.append(buffer, n);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) found += " (the child failed)";
+    return found;
+}
+
+}  // namespace
+
+TEST_P(UnwritableSettingsStore, IsLeftInPlaceAndTheSessionRunsInMemory) {
+    const PermissionCase& c = GetParam();
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(m_path));
+        store.setIntegerForKey("Max_Score", 77);
+    }
+    const std::string before = readBytes(m_path);
+    const fs::path folder = fs::path(m_path).parent_path();
+    // The unprivileged user must reach the folder that holds the store.
+    fs::permissions(m_dir, fs::perms(0755));
+    fs::permissions(m_path, fs::perms(c.fileMode));
+    fs::permissions(folder, fs::perms(c.folderMode));
+
+    const std::string path = m_path;
+    const std::string found = runUnprivileged([&]() -> std::string {
+        testing::internal::CaptureStderr();
+        SettingsStore store;
+        const bool persistent = store.open(path);
+        const int best = store.getIntegerForKey("Max_Score");
+        const bool saved = store.setIntegerForKey("Max_Score", 90);
+        const int after = store.getIntegerForKey("Max_Score");
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (persistent || store.isPersistent()) return "claims to be persistent";
+        if (best != (c.valuesReadable ? 77 : 0)) return "best score read as " + std::to_string(best);
+        if (saved) return "a write to an unwritable store reported success";
+        if (after != 90) return "the session lost a value";
+        if (lines(log, "progress will not be saved") != 1 || log.find(path) == std::string::npos)
+            return "log: " + log;
+        if (log.find("not an error") != std::string::npos) return "the log gives no reason: " + log;
+        return "";
+    });
+    fs::permissions(folder, fs::perms(0755));
+    fs::permissions(m_path, fs::perms(0644));
+    EXPECT_EQ(found, "");
+    EXPECT_EQ(readBytes(m_path), before);
+    EXPECT_TRUE(asideFiles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Permissions, UnwritableSettingsStore,
+    testing::Values(PermissionCase{"ReadOnlyFile", 0444, 0755, true},
+                    PermissionCase{"WritableFileInAReadOnlyFolder", 0666, 0555, true},
+                    PermissionCase{"UnreadableFile", 0000, 0755, false}),
+    [](const testing::TestParamInfo<PermissionCase>& info) { return std::string(info.param.name); });
