@@ -102,6 +102,8 @@ public:
                 std::span<const eng::Rect> buttons, int start)
         : m_things(things), m_buttons(buttons), m_reach(reachArea(visible)) {
         m_plan.start = start;
+        // Many swipes are weighed every frame: their points are laid without regrowing.
+        m_plan.points.reserve(size_t(kMaxSwipeFrames) + 2);
     }
 
     // Puts the finger down so that its first move cuts `fruit`; false when there is no safe way.
@@ -383,13 +385,12 @@ Plan planSwipe(std::span<const Thing> things, const eng::Rect& visible, int star
                std::span<const eng::Rect> buttons) {
     Plan best;
     if (start + 1 < blockedUntil) return best;
-    std::vector<size_t> fruit;
+    std::vector<size_t> leftToRight;
     for (size_t i = 0; i < things.size(); ++i)
-        if (!things[i].bomb && things[i].known) fruit.push_back(i);
-    if (fruit.empty()) return best;
+        if (!things[i].bomb && things[i].known) leftToRight.push_back(i);
+    if (leftToRight.empty()) return best;
 
     const float tRef = float(start + 4);
-    std::vector<size_t> leftToRight = fruit;
     std::stable_sort(leftToRight.begin(), leftToRight.end(), [&](size_t a, size_t b) {
         return things[a].motion.at(tRef).x < things[b].motion.at(tRef).x;
     });
