@@ -145,14 +145,14 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint8_t 
     if (!m_texture || m_texture->getId() == 0 || opacity == 0) return;
     if (m_textureRect.size.width <= 0.f || m_textureRect.size.height <= 0.f) return;
     if (m_quadDirty) updateQuad();
+    const std::span<Vertex> quad = renderer.queueQuads(m_globalZOrder, m_texture, 1, m_blend);
+    if (quad.empty()) return;
     const Color4B color{m_color.r, m_color.g, m_color.b, opacity};
-    Vertex quad[4];
     for (int i = 0; i < 4; ++i) {
         const Vertex& q = m_quad[i];
         quad[i] = {transform.a * q.x + transform.c * q.y + transform.tx,
                    transform.b * q.x + transform.d * q.y + transform.ty, color, q.u, q.v};
     }
-    renderer.addQuad(m_globalZOrder, m_texture, quad, m_blend);
 }
 
 }  // namespace eng
