@@ -5,6 +5,8 @@
 //                     batching, the SDL render device.
 //   DrawFrame/floor   DrawFloor, a straight SDL program of its own with its own textures and its
 //                     own batching, drawing what the same moment shows (see draw_floor.h).
+//   DrawFrame/unread  the engine's way on a headless device that rasterises only what is read,
+//                     for a frame nobody reads: the visit and every draw step, no batching.
 //
 // Both clear, draw and then read back one pixel, so the renderer has really drawn everything
 // inside the timed loop. bench_main repeats them in random order and reports medians.
@@ -93,6 +95,26 @@ void DrawFrameEngine(benchmark::State& state) {
     setCounters(state, f, f.renderer.lastDeviceCalls(), f.renderer.lastVertexCount());
 }
 
+void DrawFrameUnread(benchmark::State& state) {
+    Field& f = field();
+    eng::SdlRenderDevice& device = *world().device;
+    if (world().opengl) {
+        state.SkipWithError("headless only");
+        return;
+    }
+    const eng::AffineTransform toDevice = designToDevice(device);
+    eng::Scene* scene = f.field.scene.get();
+    device.setRasteriseOnDemand(true);
+    for (auto _ : state) {
+        f.renderer.beginFrame();
+        scene->visit(f.renderer, eng::AffineTransform::identity(), 255);
+        f.renderer.render(device, toDevice, kClear);
+        device.present();
+    }
+    device.setRasteriseOnDemand(false);  // the other drawing benchmarks time the rasteriser
+    setCounters(state, f, f.renderer.lastDeviceCalls(), f.renderer.lastVertexCount());
+}
+
 void DrawFrameFloor(benchmark::State& state) {
     Field& f = field();
     for (auto _ : state) f.floor->drawFrame();
@@ -104,4 +126,5 @@ void DrawFrameFloor(benchmark::State& state) {
 }  // namespace bench
 
 BENCHMARK(bench::DrawFrameEngine)->Name("DrawFrame/engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench::DrawFrameUnread)->Name("DrawFrame/unread")->Unit(benchmark::kMicrosecond);
 BENCHMARK(bench::DrawFrameFloor)->Name("DrawFrame/floor")->Unit(benchmark::kMicrosecond);
