@@ -95,6 +95,10 @@ protected:
             for (int i = 0; i < 300 && !s_releaseSlow; ++i) std::this_thread::sleep_for(10ms);
             res.set_content("late", "text/plain");
         });
+        server.Get("/pause", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(300ms);
+            res.set_content("paused", "text/plain");
+        });
         s_port = server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(s_port, 0);
         s_thread = new std::thread([] { s_server->listen_after_bind(); });
@@ -292,6 +296,24 @@ TEST_F(HttpClientTest, ExchangeLongerThanTheTotalTimeoutFails) {
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_FALSE(outcome.succeed);
     EXPECT_NE(outcome.error.find("imed out"), std::string::npos) << outcome.error;
+}
+
+// The client runs at most four exchanges at once: a fifth waits for a worker, and that wait
+// counts against its total limit, so a game never hears back later than the limit after send().
+TEST_F(HttpClientTest, TheTotalLimitCountsFromSendAlsoWhileARequestWaitsForAWorker) {
+    HttpClient::getInstance()->setTimeouts(1000ms, 1000ms);
+    Outcome held[4];
+    for (Outcome& outcome : held) send(url("/slow"), &outcome);
+    for (int i = 0; i < 1000 && s_slowCount < 4; ++i) std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(s_slowCount, 4);
+    Outcome queued;
+    send(url("/pause"), &queued);  // answered 0.3 s after it reaches the server
+    finish();
+    for (const Outcome& outcome : held) EXPECT_FALSE(outcome.succeed);
+    // By the time a worker is free the fifth request has spent its whole second waiting.
+    EXPECT_EQ(queued.calls, 1);
+    EXPECT_FALSE(queued.succeed) << queued.body;
+    EXPECT_NE(queued.error.find("imed out"), std::string::npos) << queued.error;
 }
 
 TEST_F(HttpClientTest, ATransferCutOffAfterPartOfItsBodyHandsOverNoBody) {
