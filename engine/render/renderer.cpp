@@ -39,13 +39,40 @@ inline bool sameVertex(const Vertex& a, const Vertex& b) {
     return std::memcmp(&a, &b, sizeof(Vertex)) == 0;
 }
 
+// The vertices one frame queues. It grows and never shrinks, and a new frame only sets the
+// count back: queueing hands out room that the caller fills at once, so clearing or
+// default-filling it first (what a vector's resize does) would write every vertex twice.
+class VertexArena {
+public:
+    size_t size() const { return m_used; }
+    void clear() { m_used = 0; }
+    void swap(VertexArena& other) {
+        m_storage.swap(other.m_storage);
+        std::swap(m_used, other.m_used);
+    }
+    // Room for `count` more vertices, to be written by the caller.
+    Vertex* grow(size_t count) {
+        if (m_storage.size() < m_used + count)
+            m_storage.resize(std::max(m_used + count, m_storage.size() * 2));
+        Vertex* room = m_storage.data() + m_used;
+        m_used += count;
+        return room;
+    }
+    Vertex& operator[](size_t i) { return m_storage[i]; }
+    const Vertex& operator[](size_t i) const { return m_storage[i]; }
+
+private:
+    std::vector<Vertex> m_storage;
+    size_t m_used = 0;  // vertices of the present frame, from the start of m_storage
+};
+
 }  // namespace
 
 // One frame's commands and what they draw. In a frame handed over unbatched, a custom
 // command's first/count name the draws it made, in `recorded`.
 struct Frame {
     std::vector<Command> commands;
-    std::vector<Vertex> vertices;  // design points, as queued
+    VertexArena vertices;  // design points, as queued
     std::vector<Command> recorded;  // triangle lists drawn by custom commands, in their order
 
     void clear() {
@@ -103,10 +130,9 @@ struct Renderer::Impl final : DeferredFrame {
         std::vector<Command>& commands = queue.commands;
         if (!commands.empty() && z < commands.back().z) needsSort = true;
         const auto first = static_cast<uint32_t>(queue.vertices.size());
-        queue.vertices.resize(first + count);
         commands.push_back({z, kind, blend, texture ? texture->getId() : 0, texture, first,
                             static_cast<uint32_t>(count)});
-        return &queue.vertices[first];
+        return queue.vertices.grow(count);
     }
     void push(float z, Kind kind, const Texture2D* texture, BlendMode blend,
               std::span<const Vertex> v) {
@@ -357,7 +383,7 @@ void Renderer::drawTriangles(const Texture2D* texture, std::span<const Vertex> v
         q.recorded.push_back({0.f, Kind::Triangles, blend, id, nullptr,
                               static_cast<uint32_t>(q.vertices.size()),
                               static_cast<uint32_t>(vertices.size())});
-        q.vertices.insert(q.vertices.end(), vertices.begin(), vertices.end());
+        std::copy(vertices.begin(), vertices.end(), q.vertices.grow(vertices.size()));
         return;
     }
     m.captureDraw(texture, blend, false, vertices.data(), vertices.size());
