@@ -6,28 +6,11 @@
 #include <sstream>
 #include <string>
 
-#include "main/script_host.h"
 #include "main/script_runner.h"
-
-namespace {
-
-class NullHost : public pelmora::ScriptHost {
-public:
-    void runFrame() override {}
-    void injectEvent(const eng::PlatformEvent&) override {}
-    eng::Vec2 designToWindow(const eng::Vec2& p) const override { return p; }
-    bool isEnding() const override { return false; }
-    void post(const std::string&) override {}
-    void settle() override {}
-    bool writeScreenshot(const std::string&) override { return true; }
-    std::string stateJson() override { return "{}"; }
-    std::string treeJson() override { return "{}"; }
-};
-
-}  // namespace
+#include "tests/support/counting_script_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    NullHost host;
+    test_support::CountingScriptHost host;
     std::ostringstream out;
     pelmora::ScriptRunner runner(host, out);
     runner.parse(std::string(reinterpret_cast<const char*>(data), size), "fuzz.txt");

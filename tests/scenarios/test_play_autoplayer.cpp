@@ -14,6 +14,7 @@
 #include "main/auto_player.h"
 #include "main/script_runner.h"
 #include "play/ObjectKind.h"
+#include "tests/support/counting_script_host.h"
 
 namespace {
 
@@ -449,23 +450,8 @@ TEST(AutoplayPlayer, AsksForTheButtonsOnlyWhenASwipeMayBePlanned) {
 
 // --- The command ---
 
-class CountingHost : public pelmora::ScriptHost {
-public:
-    int frames = 0;
-    int events = 0;
-    void runFrame() override { ++frames; }
-    void injectEvent(const eng::PlatformEvent&) override { ++events; }
-    eng::Vec2 designToWindow(const eng::Vec2& p) const override { return p; }
-    bool isEnding() const override { return false; }
-    void post(const std::string&) override {}
-    void settle() override {}
-    bool writeScreenshot(const std::string&) override { return true; }
-    std::string stateJson() override { return "{}"; }
-    std::string treeJson() override { return "{}"; }
-};
-
 TEST(AutoplayCommand, TakesOnOrOffAndIsCheckedWithTheScript) {
-    CountingHost host;
+    test_support::CountingScriptHost host;
     std::ostringstream out;
     pelmora::ScriptRunner runner(host, out);
     pelmora::registerAutoplayCommand(runner);
