@@ -1,5 +1,7 @@
-// GameHint: the start hint of a level-mode game, and the short message shown when a level that is
-// not open yet is asked for. A new instance is made for every use.
+// GameHint: a small layer with two uses. The start hint covers the play field of a level game
+// with a picture that says how to play and holds the game paused until the player taps it. The
+// end hint flashes a short red message for half a second when the player asks for a level that
+// is not open yet. A new instance is made for every use; it removes itself when done.
 #pragma once
 
 #include "engine/scene/layer.h"
@@ -8,8 +10,14 @@ class GameHint : public eng::Layer {
 public:
     static GameHint* create();
 
-    // Builds the start hint; the level number is accepted but every level shows the same hint.
+    // Builds the start hint and posts "LevelHint"; the play scene adds the layer at z 8. The
+    // level number is accepted but every level shows the same picture.
     void BeginHint(int level);
+    // Press handler of the start hint: posts "LevelHint" again, starts play, removes the hint.
+    void TouchContinue(eng::Ref* sender);
 
     const char* getDescription() const override { return "GameHint"; }
+
+private:
+    void removeHint();
 };

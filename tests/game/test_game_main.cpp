@@ -126,6 +126,7 @@ TEST_F(GameMainTest, PauseButtonSitsInAMenuAtTheOrigin) {
     EXPECT_EQ(button->getPosition(), eng::Vec2(80.f, 100.f));
     EXPECT_EQ(button->getContentSize(), eng::Size(90.f, 90.f));
 
+    post("AdvLayer");  // the gift offer guards the play scene until it goes
     g_nPause = false;
     tap(80.f, 100.f);
     EXPECT_TRUE(g_nPause);
@@ -224,8 +225,7 @@ class GameMainNotification : public GameMainTest,
 
 TEST_P(GameMainNotification, ResumesUnlessEndedOrHintShowingAndAlwaysClearsTheItemFlag) {
     const GameMainCase& c = GetParam();
-    build(c.hintShowing ? 2 : -1);
-    if (c.hintShowing) post("LevelHint");
+    build(c.hintShowing ? 2 : -1);  // a level game is built behind its hint
     g_bGameEnd = c.gameEnded;
     CItemManage::getInstance()->setNoItem(true);
 
@@ -247,10 +247,9 @@ INSTANTIATE_TEST_SUITE_P(States, GameMainNotification,
                              return info.param.name;
                          });
 
-TEST_F(GameMainTest, SecondLevelHintFlipsTheHintBack) {
-    build(4);
+TEST_F(GameMainTest, TheHintsTwoPostsShowAndHideIt) {
     testing::internal::CaptureStderr();
-    post("LevelHint");
+    build(4);  // the hint posts "LevelHint" as it is shown
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(m_game->isShowingHint());
     EXPECT_NE(log.find("pause!"), std::string::npos) << log;

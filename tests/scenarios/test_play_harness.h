@@ -1,7 +1,7 @@
 // What the play scenarios share: the real pelmora executable run headless on a script with a
 // fresh data folder, its dump lines parsed, and small readers of the play field in a dump or a
-// tree. Every script starts a classic game and starts play at once with `post GameMain`; the
-// game reseeds its random numbers with 0 at each play scene, so the waves are always the same.
+// tree. Every script starts a classic game and starts play at once with kStartPlay; the game
+// reseeds its random numbers with 0 at each play scene, so the waves are always the same.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +19,9 @@ namespace play_test {
 namespace fs = std::filesystem;
 
 using Outcome = pelmora_process::Run;
+
+// Takes the play scene's gift offer away (its guard would swallow every swipe) and starts play.
+inline const std::string kStartPlay = "post AdvLayer\npost GameMain\n";
 using pelmora_process::ReadFile;
 
 // One object of the play field as the dump gives it.

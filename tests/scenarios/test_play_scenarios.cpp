@@ -58,7 +58,7 @@ const rapidjson::Value* effect(const rapidjson::Value& tree, int tag) {
 // The first wave of a game is a lime and a mango, thrown one tenth of a second apart.
 TEST_F(PlayScenario, ASwipeThroughAFruitOfTheFirstWaveSlicesIt) {
     constexpr int kFrame = 80;  // both on their way up, well apart
-    Outcome look = play("post GameMain\nframes " + std::to_string(kFrame) + "\ndump\n");
+    Outcome look = play(kStartPlay + "frames " + std::to_string(kFrame) + "\ndump\n");
     ASSERT_EQ(look.lines.size(), 1u) << look.err;
     const std::vector<Object> wave = Objects(look.lines[0]);
     ASSERT_EQ(wave.size(), 2u) << look.out;
@@ -69,7 +69,7 @@ TEST_F(PlayScenario, ASwipeThroughAFruitOfTheFirstWaveSlicesIt) {
 
     // Upwards through the lime, with it: a move per frame for a tenth of a second.
     Outcome cut =
-        play("post GameMain\nframes " + std::to_string(kFrame - 1) + "\nswipe " +
+        play(kStartPlay + "frames " + std::to_string(kFrame - 1) + "\nswipe " +
              at(lime.x, lime.y - 65.f) + " " + at(lime.x, lime.y + 65.f) + " 0.1\ndump\ntree\n");
     ASSERT_EQ(cut.lines.size(), 2u) << cut.err;
     const rapidjson::Value& d = cut.lines[0];
@@ -111,7 +111,7 @@ protected:
     };
 
     Stroke findStroke() {
-        Outcome look = play("post GameMain\nframes " + std::to_string(kFrame) + "\ndump\n");
+        Outcome look = play(kStartPlay + "frames " + std::to_string(kFrame) + "\ndump\n");
         Stroke stroke;
         if (look.lines.empty()) return stroke;
         std::vector<Object> wave;
@@ -135,7 +135,7 @@ protected:
 
     // The stroke with a dump after every frame, then `after`, then dumps for `frames` frames.
     std::string strokeScript(const Stroke& s, const std::string& after, int frames) {
-        std::string script = "post GameMain\nframes " + std::to_string(kFrame - 1) + "\ndown " +
+        std::string script = kStartPlay + "frames " + std::to_string(kFrame - 1) + "\ndown " +
                              at(s.x0, s.y) + "\nframes 1\n";
         for (int i = 1; i <= kMoves; ++i)
             script += "move " + at(s.xAt(i), s.y) + "\nframes 1\ndump\n";
@@ -209,7 +209,7 @@ TEST_F(PlayScenario, AClassicBombEndsTheGame) {
     // The autoplayer keeps the game going until a bomb turns near the top of its arc with the
     // finger up; then the finger swipes across it instead.
     constexpr int kLook = 1200;
-    Outcome look = play("post GameMain\nautoplay on\n" + repeat("frames 1\ndump\n", kLook));
+    Outcome look = play(kStartPlay + "autoplay on\n" + repeat("frames 1\ndump\n", kLook));
     ASSERT_EQ(look.lines.size(), size_t(kLook)) << look.err;
     int frame = -1;
     Object bomb;
@@ -228,7 +228,7 @@ TEST_F(PlayScenario, AClassicBombEndsTheGame) {
     ASSERT_GT(frame, 0) << "no bomb near the top in the first " << kLook << " frames";
     const int score = Score(look.lines[size_t(frame - 1)]);
 
-    Outcome r = play("post GameMain\nautoplay on\nframes " + std::to_string(frame) +
+    Outcome r = play(kStartPlay + "autoplay on\nframes " + std::to_string(frame) +
                      "\nautoplay off\nswipe " + at(bomb.x - 110.f, bomb.y) + " " +
                      at(bomb.x + 110.f, bomb.y) + " 0.1\ndump\ntree\nwait 2\ndump\n");
     ASSERT_EQ(r.lines.size(), 3u) << r.err;
@@ -252,7 +252,7 @@ TEST_F(PlayScenario, AClassicBombEndsTheGame) {
 
 TEST_F(PlayScenario, ThreeMissesEndTheGame) {
     // Nothing is touched: the two fruit of the first wave and the three of the second fall.
-    Outcome r = play("post GameMain\n" + repeat("wait 0.5\ndump\n", 20));
+    Outcome r = play(kStartPlay + repeat("wait 0.5\ndump\n", 20));
     ASSERT_EQ(r.lines.size(), 20u) << r.err;
     int lastMisses = 0;
     std::optional<size_t> ended;

@@ -11,7 +11,7 @@ namespace play_test {
 
 TEST_F(PlayScenario, TheAutoplayerPlaysFiveMinutesOfClassicWithoutAFault) {
     constexpr int kWatchedFrames = 3600;  // the first minute, frame by frame
-    std::string script = "post GameMain\nautoplay on\n";
+    std::string script = kStartPlay + "autoplay on\n";
     for (int i = 0; i < kWatchedFrames; ++i) script += "frames 1\ndump\n";
     script += "wait 60\ndump\nwait 180\ndump\nautoplay off\n";
     Outcome r = play(script, "320x180");

@@ -172,8 +172,9 @@ TEST_F(Scenario, NormalStartRunsTheMenu) {
 }
 
 TEST_F(Scenario, ATapOnThePauseButtonGoesThroughTheRealInputPath) {
-    // A wide window, so a wrong design-to-window conversion would miss the button.
-    Result r = play("frames 1\ntap 80 100\nframes 1\ndump\n",
+    // A wide window, so a wrong design-to-window conversion would miss the button. The gift
+    // offer guards the play scene until it goes.
+    Result r = play("frames 1\npost AdvLayer\ntap 80 100\nframes 1\ndump\n",
                     {"--start", "classic", "--window", "1280x720"});
     EXPECT_TRUE(contains(nodes(r.line(0)), "CPauseScene")) << r.out;
 }
@@ -209,7 +210,7 @@ TEST_F(Scenario, AShotWritesAPngOfTheWindowSize) {
 TEST_F(Scenario, ShotsInBetweenChangeNoDumpAndNoLaterShot) {
     const std::vector<std::string> args = {"--start", "classic", "--window", "320x180"};
     auto script = [&](const std::string& tag, int shotEvery) {
-        std::string text = "post GameMain\nautoplay on\n";
+        std::string text = "post AdvLayer\npost GameMain\nautoplay on\n";
         for (int frame = 1; frame <= 120; ++frame) {
             text += "frames 1\n";
             if (shotEvery > 0 && frame % shotEvery == 0)
