@@ -104,6 +104,8 @@ const std::vector<Family>& families() {
         {"hud", addHudAssets},
         {"fruit", addFruitAssets},
         {"effects", addEffectAssets},
+        {"items", addItemAssets},
+        {"screens", addScreenAssets},
     };
     return kFamilies;
 }

@@ -452,6 +452,57 @@ void glossySphere(cairo_t* cr, double cx, double cy, double r, Rgba base) {
     specular(cr, cx - 0.33 * r, cy - 0.45 * r, 0.36 * r, 0.2 * r, -0.6, 0.85);
 }
 
+void glossyDisc(cairo_t* cr, int canvasW, int canvasH, double cx, double cy, double r,
+                const DiscStyle& style, const std::function<void()>& symbol) {
+    auto disc = [&](cairo_t* k, double rr) {
+        cairo_new_sub_path(k);
+        cairo_arc(k, cx, cy, rr, 0, 2 * M_PI);
+    };
+    softShadow(
+        cr, canvasW, canvasH, [&](cairo_t* k) { disc(k, r); }, 0, r * 0.07, 3, hex(0x000000, 0.55));
+    cairo_new_path(cr);
+    disc(cr, r);
+    Pattern rim = linear(0, cy - r, 0, cy + r,
+                         {{0, style.rimLight}, {0.5, style.rimMid}, {1, style.rimDark}});
+    fill(cr, rim);
+    const double fr = r - style.rimWidth;
+    cairo_new_path(cr);
+    disc(cr, fr);
+    Pattern face =
+        radial(cx - 0.3 * fr, cy - 0.45 * fr, 0, cx, cy, fr,
+               {{0, shade(style.face, 1.5)}, {0.55, style.face}, {1, shade(style.face, 0.5)}});
+    fill(cr, face);
+    if (symbol) {
+        cairo_save(cr);
+        cairo_new_path(cr);
+        symbol();
+        cairo_restore(cr);
+    }
+    cairo_save(cr);
+    cairo_new_path(cr);
+    disc(cr, fr);
+    cairo_clip(cr);
+    cairo_new_path(cr);
+    ellipse(cr, cx, cy - fr * 0.55, fr * 0.8, fr * 0.48);
+    Pattern gloss =
+        linear(0, cy - fr, 0, cy - fr * 0.1, {{0, hex(0xffffff, 0.5)}, {1, hex(0xffffff, 0.0)}});
+    fill(cr, gloss);
+    cairo_restore(cr);
+}
+
+void starPath(cairo_t* cr, double cx, double cy, double r, double inner) {
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < 10; ++i) {
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        const double rr = i % 2 == 0 ? r : r * inner;
+        if (i == 0)
+            cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+        else
+            cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+    }
+    cairo_close_path(cr);
+}
+
 // --- Text ---
 
 void registerFonts() {
@@ -576,6 +627,75 @@ void drawText(cairo_t* cr, int canvasW, int canvasH, const std::string& text, do
         -ih / 2, ih / 2, style);
     cairo_restore(cr);
     g_object_unref(layout);
+}
+
+Canvas drawDigitAtlas(int cellW, int cellH, const std::string& glyphs, const TextStyle& style) {
+    Canvas c(cellW * static_cast<int>(glyphs.size()), cellH);
+    cairo_t* cr = c.cr();
+    auto inkOf = [&](const std::string& g, PangoRectangle& ink) {
+        PangoLayout* layout = makeTextLayout(cr, g, style);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, &ink, &logical);
+        g_object_unref(layout);
+    };
+    auto isDigit = [](char g) { return g >= '0' && g <= '9'; };
+    // The ink band and width shared by the digits, in font pixels.
+    double maxW = 0, top = 1e9, bottom = -1e9;
+    for (char g : glyphs) {
+        if (!isDigit(g)) continue;
+        PangoRectangle ink;
+        inkOf(std::string(1, g), ink);
+        maxW = std::max(maxW, ink.width / double(PANGO_SCALE));
+        top = std::min(top, ink.y / double(PANGO_SCALE));
+        bottom = std::max(bottom, (ink.y + ink.height) / double(PANGO_SCALE));
+    }
+    const double margin = style.outlineWidth + 0.3;
+    const double sx = (cellW - 2 * margin) / maxW;
+    const double sy = (cellH - 2 * margin) / (bottom - top);
+
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const std::string g(1, glyphs[i]);
+        PangoLayout* layout = makeTextLayout(cr, g, style);
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(layout, &ink, &logical);
+        const double ix = ink.x / double(PANGO_SCALE), iy = ink.y / double(PANGO_SCALE);
+        const double iw = ink.width / double(PANGO_SCALE), ih = ink.height / double(PANGO_SCALE);
+        const double cellX = cellW * static_cast<double>(i);
+        const double x = cellX + (cellW - iw * sx) / 2 - ix * sx;
+        const double y = isDigit(glyphs[i]) ? margin - top * sy : (cellH - ih * sy) / 2 - iy * sy;
+        cairo_save(cr);
+        cairo_rectangle(cr, cellX, 0, cellW, cellH);
+        cairo_clip(cr);
+        paintStyledPath(
+            cr, c.width(), c.height(),
+            [&](cairo_t* k) {
+                // The path is kept in device space: the outline is stroked unstretched.
+                cairo_save(k);
+                cairo_translate(k, x, y);
+                cairo_scale(k, sx, sy);
+                cairo_move_to(k, 0, 0);
+                pango_cairo_layout_path(k, layout);
+                cairo_restore(k);
+            },
+            margin, cellH - margin, style);
+        cairo_restore(cr);
+        g_object_unref(layout);
+    }
+    return c;
+}
+
+void paintPicture(cairo_t* cr, const Canvas& picture, double cx, double cy, double scale,
+                  double angle, double alpha) {
+    cairo_surface_flush(picture.surface());
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, angle);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, picture.surface(), -picture.width() / 2.0,
+                             -picture.height() / 2.0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
 }
 
 void captionButton(cairo_t* cr, int canvasW, int canvasH, double x, double y, double w, double h,

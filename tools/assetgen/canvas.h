@@ -160,6 +160,23 @@ void specular(cairo_t* cr, double cx, double cy, double rx, double ry, double an
 // point lx, ly) through `base` to `dark` at distance r. Keeps the path.
 void shadeBody(cairo_t* cr, double lx, double ly, double r, Rgba light, Rgba base, Rgba dark);
 
+// A round glossy button: a drop shadow, a bevelled rim, a face lit from the upper left, then
+// whatever `symbol` paints (clipped to nothing; it may reach over the rim), then a gloss over the
+// top of the face.
+struct DiscStyle {
+    Rgba face;
+    Rgba rimLight = hex(0xfff1c9);
+    Rgba rimMid = hex(0xd08a2a);
+    Rgba rimDark = hex(0x5a2c06);
+    double rimWidth = 3.5;
+};
+void glossyDisc(cairo_t* cr, int canvasW, int canvasH, double cx, double cy, double r,
+                const DiscStyle& style, const std::function<void()>& symbol);
+
+// A five-pointed star centred on (cx, cy), point up, with outer radius r and inner radius
+// r * inner.
+void starPath(cairo_t* cr, double cx, double cy, double r, double inner = 0.48);
+
 // --- Text ---
 
 // The fonts every caption uses: the bundled marker-like font first, then a safe fallback.
@@ -202,6 +219,18 @@ std::pair<double, double> measureText(const std::string& text, const TextStyle& 
 // point. `canvasW` / `canvasH` size the temporary surfaces of glow and shadow.
 void drawText(cairo_t* cr, int canvasW, int canvasH, const std::string& text, double cx, double cy,
               const TextStyle& style, double angle = 0);
+
+// A digit atlas: one cell of cellW x cellH pixels per character of `glyphs`, left to right.
+// Heavy glyphs that fill their cells, so "10" reads as ten and not "1 0": the bold face is
+// stretched to the cell on each axis, the digits share one ink band so a number reads level, and
+// any other character (':') is centred in its cell on its own ink. The style's outline keeps the
+// glyphs apart from any background and sets the margin to the cell's edge.
+Canvas drawDigitAtlas(int cellW, int cellH, const std::string& glyphs, const TextStyle& style);
+
+// Paints `picture` centred on (cx, cy), scaled by `scale` and rotated by `angle` radians, with
+// the given opacity: how a drawing reuses another family's picture.
+void paintPicture(cairo_t* cr, const Canvas& picture, double cx, double cy, double scale,
+                  double angle = 0, double alpha = 1);
 
 // A rounded, glossy button face with a centred caption, filling the rectangle. `pressed` draws
 // it darker and inset. For the menus that come later.

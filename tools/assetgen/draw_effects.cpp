@@ -12,8 +12,28 @@
 #include <cmath>
 
 #include "tools/assetgen/assets.h"
+#include "tools/assetgen/shared_pictures.h"
 
 namespace assetgen {
+
+void snowflake(cairo_t* cr, double x, double y, double r, double width) {
+    for (int i = 0; i < 6; ++i) {
+        const double a = M_PI * i / 3;
+        cairo_new_path(cr);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + r * std::cos(a), y + r * std::sin(a));
+        for (double t : {0.45, 0.7}) {
+            const double bx = x + r * t * std::cos(a), by = y + r * t * std::sin(a);
+            for (double s : {-1.0, 1.0}) {
+                cairo_move_to(cr, bx, by);
+                cairo_line_to(cr, bx + r * 0.28 * std::cos(a + s * M_PI / 3),
+                              by + r * 0.28 * std::sin(a + s * M_PI / 3));
+            }
+        }
+        cairo_set_line_width(cr, width);
+        cairo_stroke(cr);
+    }
+}
 
 namespace {
 
@@ -341,25 +361,6 @@ void frostBranch(cairo_t* cr, Rng& rng, double x, double y, double angle, double
             frostBranch(cr, rng, p.first, p.second, dir + side * rng.range(0.85, 1.2), sub,
                         width * 0.6, depth - 1);
         }
-    }
-}
-
-void snowflake(cairo_t* cr, double x, double y, double r, double width) {
-    for (int i = 0; i < 6; ++i) {
-        const double a = M_PI * i / 3;
-        cairo_new_path(cr);
-        cairo_move_to(cr, x, y);
-        cairo_line_to(cr, x + r * std::cos(a), y + r * std::sin(a));
-        for (double t : {0.45, 0.7}) {
-            const double bx = x + r * t * std::cos(a), by = y + r * t * std::sin(a);
-            for (double s : {-1.0, 1.0}) {
-                cairo_move_to(cr, bx, by);
-                cairo_line_to(cr, bx + r * 0.28 * std::cos(a + s * M_PI / 3),
-                              by + r * 0.28 * std::sin(a + s * M_PI / 3));
-            }
-        }
-        cairo_set_line_width(cr, width);
-        cairo_stroke(cr);
     }
 }
 

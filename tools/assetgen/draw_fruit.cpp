@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "tools/assetgen/assets.h"
+#include "tools/assetgen/shared_pictures.h"
 
 namespace assetgen {
 
@@ -1184,6 +1185,13 @@ Canvas drawHalf(int kind, int part) {
 }
 
 }  // namespace
+
+Canvas drawWholeFruit(int kind) {
+    return drawWhole(kind);
+}
+Canvas drawBombPicture(bool level) {
+    return drawBomb(level);
+}
 
 void addFruitAssets(AssetList& list) {
     // One sheet, its frames named as the pictures' files: a half shows a third of its frame,

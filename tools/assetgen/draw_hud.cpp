@@ -4,8 +4,22 @@
 #include <cmath>
 
 #include "tools/assetgen/assets.h"
+#include "tools/assetgen/shared_pictures.h"
 
 namespace assetgen {
+
+void heartPath(cairo_t* cr, double cx, double cy, double s) {
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, cx, cy + 0.92 * s);
+    cairo_curve_to(cr, cx - 0.3 * s, cy + 0.66 * s, cx - 1.0 * s, cy + 0.3 * s, cx - 1.0 * s,
+                   cy - 0.28 * s);
+    cairo_curve_to(cr, cx - 1.0 * s, cy - 0.78 * s, cx - 0.42 * s, cy - 1.02 * s, cx,
+                   cy - 0.52 * s);
+    cairo_curve_to(cr, cx + 0.42 * s, cy - 1.02 * s, cx + 1.0 * s, cy - 0.78 * s, cx + 1.0 * s,
+                   cy - 0.28 * s);
+    cairo_curve_to(cr, cx + 1.0 * s, cy + 0.3 * s, cx + 0.3 * s, cy + 0.66 * s, cx, cy + 0.92 * s);
+    cairo_close_path(cr);
+}
 
 namespace {
 
@@ -82,17 +96,9 @@ Canvas drawPauseButton(bool pressed) {
 
 // --- Score digits ---
 
-// '0' to '9' then ':' in cells of 17 x 29 pixels, each glyph centred in its cell; the digits share
-// one baseline so a number reads level.
+// '0' to '9' then ':' in cells of 17 x 29 pixels: warm yellow to orange with a dark outline, the
+// colours of the play field's score.
 Canvas drawScoreDigits() {
-    constexpr int kCellW = 17, kCellH = 29;
-    const std::string glyphs = "0123456789:";
-    Canvas c(kCellW * static_cast<int>(glyphs.size()), kCellH);
-    cairo_t* cr = c.cr();
-
-    // Heavy digits that fill their cells, so "10" reads as ten and not "1 0": a bold face
-    // stretched to the cell on each axis, a band of the fill colour around the letters to make
-    // them bolder still, and a dark outline that keeps them apart from any background.
     TextStyle style;
     style.family = kPlainFont;
     style.bold = true;
@@ -102,56 +108,7 @@ Canvas drawScoreDigits() {
     style.outlineWidth = 2.2;
     style.inner = hex(0xffa81e);
     style.innerWidth = 0.5;
-
-    auto inkOf = [&](const std::string& g, PangoRectangle& ink) {
-        PangoLayout* layout = makeTextLayout(cr, g, style);
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, &ink, &logical);
-        g_object_unref(layout);
-    };
-    // The ink band and width shared by the ten digits, in font pixels.
-    double maxW = 0, top = 1e9, bottom = -1e9;
-    for (char g : glyphs.substr(0, 10)) {
-        PangoRectangle ink;
-        inkOf(std::string(1, g), ink);
-        maxW = std::max(maxW, ink.width / double(PANGO_SCALE));
-        top = std::min(top, ink.y / double(PANGO_SCALE));
-        bottom = std::max(bottom, (ink.y + ink.height) / double(PANGO_SCALE));
-    }
-    const double margin = style.outlineWidth + 0.3;
-    const double sx = (kCellW - 2 * margin) / maxW;
-    const double sy = (kCellH - 2 * margin) / (bottom - top);
-
-    for (size_t i = 0; i < glyphs.size(); ++i) {
-        const std::string g(1, glyphs[i]);
-        PangoLayout* layout = makeTextLayout(cr, g, style);
-        PangoRectangle ink, logical;
-        pango_layout_get_extents(layout, &ink, &logical);
-        const double ix = ink.x / double(PANGO_SCALE), iy = ink.y / double(PANGO_SCALE);
-        const double iw = ink.width / double(PANGO_SCALE), ih = ink.height / double(PANGO_SCALE);
-        const double cellX = kCellW * static_cast<double>(i);
-        // Digits: the common ink band fills the cell; the colon: its own ink centred.
-        const double x = cellX + (kCellW - iw * sx) / 2 - ix * sx;
-        const double y = glyphs[i] == ':' ? (kCellH - ih * sy) / 2 - iy * sy : margin - top * sy;
-        cairo_save(cr);
-        cairo_rectangle(cr, cellX, 0, kCellW, kCellH);
-        cairo_clip(cr);
-        paintStyledPath(
-            cr, c.width(), c.height(),
-            [&](cairo_t* k) {
-                // The path is kept in device space: the outline is stroked unstretched.
-                cairo_save(k);
-                cairo_translate(k, x, y);
-                cairo_scale(k, sx, sy);
-                cairo_move_to(k, 0, 0);
-                pango_cairo_layout_path(k, layout);
-                cairo_restore(k);
-            },
-            margin, kCellH - margin, style);
-        cairo_restore(cr);
-        g_object_unref(layout);
-    }
-    return c;
+    return drawDigitAtlas(17, 29, "0123456789:", style);
 }
 
 // --- Score title ---
@@ -208,19 +165,6 @@ Canvas drawScoreTitle() {
 }
 
 // --- Life icon ---
-
-void heartPath(cairo_t* cr, double cx, double cy, double s) {
-    cairo_new_sub_path(cr);
-    cairo_move_to(cr, cx, cy + 0.92 * s);
-    cairo_curve_to(cr, cx - 0.3 * s, cy + 0.66 * s, cx - 1.0 * s, cy + 0.3 * s, cx - 1.0 * s,
-                   cy - 0.28 * s);
-    cairo_curve_to(cr, cx - 1.0 * s, cy - 0.78 * s, cx - 0.42 * s, cy - 1.02 * s, cx,
-                   cy - 0.52 * s);
-    cairo_curve_to(cr, cx + 0.42 * s, cy - 1.02 * s, cx + 1.0 * s, cy - 0.78 * s, cx + 1.0 * s,
-                   cy - 0.28 * s);
-    cairo_curve_to(cr, cx + 1.0 * s, cy + 0.3 * s, cx + 0.3 * s, cy + 0.66 * s, cx, cy + 0.92 * s);
-    cairo_close_path(cr);
-}
 
 // One life: a glossy red heart.
 Canvas drawLifeIcon() {

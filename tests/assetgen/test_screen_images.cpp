@@ -1,0 +1,100 @@
+// The generated pictures of the end screens, the gift offers, the level hint and the item bar, as
+// the game places them: every one is there and decodes; the digit atlases have whole cells of the
+// glyph size the labels cut them by, each with a glyph in it; the full-screen pictures span the
+// design width they are scaled from; the gift pictures reach under their buttons; the dimming
+// backdrop lets the game show through.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/render/image.h"
+
+namespace {
+
+eng::Image load(const std::string& name) {
+    eng::Image image;
+    std::string error;
+    EXPECT_TRUE(eng::loadImageFile(std::string(PELMORA_TEST_RESOURCES) + "/" + name, image, &error))
+        << name << ": " << error;
+    return image;
+}
+
+uint8_t alphaAt(const eng::Image& image, int x, int y) {
+    return image.pixels[(size_t(y) * image.width + x) * 4 + 3];
+}
+
+TEST(ScreenImagesTest, EveryPictureTheScreensLoadIsGenerated) {
+    const std::vector<std::string> names = {
+        "PauseScene/PauseScene.png", "GameEnd/LevelEnd.png", "GameEnd/ClassianEnd.png",
+        "GameEnd/EndTitle.png",      "GameEnd/StarPos.png",  "GameEnd/Star.png",
+        "GameEnd/NextLevel.png",     "GameEnd/ReStare.png",  "GameEnd/Home.png",
+        "GameMenu/GameExit.png",     "GameMenu/Settle.png",  "BuyScene/Buy.png",
+        "BuyScene/Cancel.png",       "BuyScene/Gift_1.png",  "BuyScene/Gift_2.png",
+        "BuyScene/Gift_3.png",       "BuyScene/Gift_4.png",  "GameMain/Hint.png",
+        "GameItem/Item_1.png",       "GameItem/Item_2.png",  "GameItem/Item_3.png",
+        "GameItem/Item_4.png",       "GameItem/Item_5.png",  "GameItem/Item_6.png",
+        "GameItem/Add.png",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(load(name).empty());
+    }
+}
+
+// A label cuts glyph n at x = n * cell width; a map of another width shifts every digit after
+// the first, and an empty cell is a digit that never shows.
+TEST(ScreenImagesTest, DigitAtlasesHoldOneInkedCellPerGlyph) {
+    struct Atlas {
+        const char* name;
+        int cellW, cellH, glyphs;
+    };
+    const Atlas atlases[] = {
+        {"fonts/Score.png", 20, 25, 10},
+        {"fonts/PropNum.png", 36, 46, 10},
+        {"fonts/GameScore.png", 17, 29, 11},  // '0'..'9' and ':'
+    };
+    for (const Atlas& a : atlases) {
+        SCOPED_TRACE(a.name);
+        const eng::Image image = load(a.name);
+        ASSERT_EQ(image.width, a.cellW * a.glyphs);
+        ASSERT_EQ(image.height, a.cellH);
+        for (int g = 0; g < a.glyphs; ++g) {
+            int inked = 0;
+            for (int y = 0; y < a.cellH; ++y)
+                for (int x = g * a.cellW; x < (g + 1) * a.cellW; ++x)
+                    inked += alphaAt(image, x, y) > 128;
+            EXPECT_GT(inked, a.cellW * a.cellH / 10) << "glyph " << g;
+        }
+    }
+}
+
+TEST(ScreenImagesTest, PicturesSpanWhatTheyAreScaledAndPlacedBy) {
+    // Scaled by the visible width / 960 to cover the screen; 640 covers the design height.
+    for (const char* name : {"PauseScene/PauseScene.png", "GameMain/Hint.png"}) {
+        SCOPED_TRACE(name);
+        const eng::Image image = load(name);
+        EXPECT_EQ(image.width, 960);
+        EXPECT_GE(image.height, 640);
+    }
+    // The close button sits 370 points left of the picture's centre, the accept button 320
+    // right of it: both on the picture.
+    for (int gift = 1; gift <= 4; ++gift) {
+        SCOPED_TRACE(gift);
+        const eng::Image image = load("BuyScene/Gift_" + std::to_string(gift) + ".png");
+        EXPECT_GE(image.width, 2 * 370);
+        EXPECT_LE(image.width, 960);
+    }
+}
+
+TEST(ScreenImagesTest, TheBackdropDimsWithoutHidingTheGame) {
+    const eng::Image image = load("PauseScene/PauseScene.png");
+    ASSERT_FALSE(image.empty());
+    for (const auto& [x, y] : {std::pair{image.width / 2, image.height / 2}, std::pair{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_GT(alphaAt(image, x, y), 255 * 3 / 10);
+        EXPECT_LT(alphaAt(image, x, y), 255 * 9 / 10);
+    }
+}
+
+}  // namespace
