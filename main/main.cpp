@@ -33,6 +33,7 @@
 #include "main/config_file.h"
 #include "main/headless_host.h"
 #include "main/lifecycle_platform.h"
+#include "main/level_state_fields.h"
 #include "main/play_state_fields.h"
 #include "main/script_runner.h"
 #include "play/CGameMain.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
         script = std::make_unique<pelmora::ScriptRunner>(*host, std::cout);
         pelmora::registerAutoplayCommand(*script);
         pelmora::PlayStateFields::install();
+        pelmora::LevelStateFields::install();
         if (!options.scriptPath.empty() && !script->load(options.scriptPath)) {
             for (const std::string& error : script->errors())
                 std::fprintf(stderr, "pelmora: %s\n", error.c_str());

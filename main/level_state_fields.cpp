@@ -1,0 +1,65 @@
+#include "main/level_state_fields.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "app/GlobalState.h"
+#include "engine/base/state_fields.h"
+#include "levels/CLevelTask.h"
+#include "main/play_state_fields.h"
+#include "main/state_dump.h"
+#include "play/CGameMain.h"
+#include "status/GetPlayTime.h"
+
+namespace pelmora {
+
+namespace {
+
+void writeTask(eng::JsonWriter& w, const CurTask* task) {
+    if (!task) {
+        w.Null();
+        return;
+    }
+    w.StartObject();
+    w.Key("time");
+    StateDump::writeFloat(w, task->m_fTime);
+    w.Key("stars");
+    w.StartArray();
+    w.Int(task->m_iOneStar);
+    w.Int(task->m_iTwoStar);
+    w.Int(task->m_iThreeStar);
+    w.EndArray();
+    w.Key("bombs");
+    w.Int(task->m_iBombNum);
+    w.Key("speed");
+    StateDump::writeFloat(w, task->m_fSpeed);
+    w.EndObject();
+}
+
+void writeLevel(eng::JsonWriter& w) {
+    const PlayView view = PlayView::find();
+    const GetPlayTime* clock = GetPlayTime::peek();
+    if (!view.running() || IsClassic() || !clock || clock->getParent() != view.game) {
+        w.Null();
+        return;
+    }
+    w.StartObject();
+    w.Key("time_left");
+    StateDump::writeFloat(w, clock->getTimeLeft());
+    w.Key("text");
+    const std::string text = clock->getTimeText();
+    w.String(text.c_str(), rapidjson::SizeType(text.size()));
+    w.Key("game_over");
+    w.Bool(clock->getGameOver());
+    w.Key("task");
+    writeTask(w, CLevelTask::getInstance()->getCurTask(g_iLevel));
+    w.EndObject();
+}
+
+}  // namespace
+
+void LevelStateFields::install() {
+    eng::StateFields::add("level", writeLevel);
+}
+
+}  // namespace pelmora
