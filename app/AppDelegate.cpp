@@ -3,6 +3,7 @@
 #include "engine/core/director.h"
 #include "engine/scene/sprite_frame_cache.h"
 #include "records/PlayerData.h"
+#include "rewards/SignDayManage.h"
 #include "screens/CGameMenu.h"
 
 eng::Size ComputeDesignResolution(float windowW, float windowH, bool isPad) {
@@ -31,6 +32,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(design.width, design.height,
                                       eng::ResolutionPolicy::FixedWidth);
 
+    SignDayManage::getInstance()->init();
     PlayerData::getInstance()->init();
     LoadPlayFieldSheets();
 

@@ -1,0 +1,5 @@
+#include "rewards/SignGift.h"
+
+void SignGift::addSignProp(SignProp* line) {
+    if (line) m_pSignPropArr.emplace_back(line);
+}
