@@ -21,6 +21,7 @@
 #include "engine/base/log.h"
 #include "engine/base/main_thread_queue.h"
 #include "engine/core/director.h"
+#include "engine/net/http_client.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/platform/sdl_platform.h"
 #include "engine/render/texture_cache.h"
@@ -170,6 +171,9 @@ int main(int argc, char** argv) {
     int status = script ? script->run() : director->run();
 
     // --- Shutdown: background jobs first, then scenes, sounds, textures, saves, window ---
+    // A time request still on its way is given up: a slow or silent service never holds the
+    // exit.
+    eng::HttpClient::cancelAll();
     eng::MainThreadQueue::getInstance().waitIdle();
     eng::Director::destroyInstance();
     eng::AudioEngine::end();

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct Exchange {
     HttpRequest* request = nullptr;  // retained by send(); released only on the main thread
     // The total limit counts from send(): time spent waiting for a free worker is part of it.
     std::chrono::steady_clock::time_point sent = std::chrono::steady_clock::now();
+    uint64_t cancelEpoch = 0;  // HttpWorkers' epoch at send(); a later cancelAll() ends it
 
     bool succeed = false;
     int responseCode = 0;
@@ -73,12 +75,23 @@ public:
 
     void submit(Exchange exchange) {
         std::lock_guard lock(m_mutex);
+        exchange.cancelEpoch = m_cancelEpoch;
         m_pending.push_back(std::move(exchange));
-        if (m_idle == 0 && m_threads.size() < kMaxThreads) {
+        // Idle threads woken by earlier submits may not have taken their exchange yet: a new
+        // thread is due whenever more exchanges wait than threads are idle.
+        if (m_pending.size() > m_idle && m_threads.size() < kMaxThreads) {
             m_threads.emplace_back([this] { run(); });
         } else {
             m_wake.notify_one();
         }
+    }
+
+    // Ends every exchange submitted so far: transfers on the wire stop at once (their wait is
+    // woken), queued ones fail as soon as a worker takes them.
+    void cancelAll() {
+        std::lock_guard lock(m_mutex);
+        ++m_cancelEpoch;
+        for (CURLM* multi : m_active) curl_multi_wakeup(multi);
     }
 
 private:
@@ -99,6 +112,7 @@ private:
             m_stopping = true;
             dropped.swap(m_pending);
             threads.swap(m_threads);
+            for (CURLM* multi : m_active) curl_multi_wakeup(multi);
         }
         m_wake.notify_all();
         for (std::thread& thread : threads) thread.join();
@@ -138,8 +152,9 @@ private:
         return bytes;
     }
 
-    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        return static_cast<HttpWorkers*>(user)->m_stopping.load() ? 1 : 0;
+    bool isCancelled(const Exchange& exchange) {
+        std::lock_guard lock(m_mutex);
+        return m_stopping || exchange.cancelEpoch != m_cancelEpoch;
     }
 
     void perform(Exchange& exchange) {
@@ -152,8 +167,14 @@ private:
                              " ms before the transfer could start";
             return;
         }
+        if (isCancelled(exchange)) {
+            exchange.error = "cancelled";
+            return;
+        }
         CURL* curl = curl_easy_init();
-        if (!curl) {
+        CURLM* multi = curl ? curl_multi_init() : nullptr;
+        if (!multi) {
+            if (curl) curl_easy_cleanup(curl);
             exchange.error = "cannot start a transfer";
             return;
         }
@@ -172,19 +193,49 @@ private:
                          static_cast<curl_off_t>(HttpClient::kMaxBodyBytes));
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpWorkers::onBody);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpWorkers::onProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(curl, CURLOPT_USERAGENT, "Pelmora");
 
-        CURLcode result = curl_easy_perform(curl);
+        // A multi handle of its own, so that cancelAll() and the exit can wake the wait at once
+        // instead of at libcurl's next progress call, up to a second later.
+        curl_multi_add_handle(multi, curl);
+        {
+            std::lock_guard lock(m_mutex);
+            m_active.insert(multi);
+        }
+        CURLcode result = CURLE_OK;
+        bool cancelled = false;
+        int running = 1;
+        while (running > 0) {
+            if (isCancelled(exchange)) {
+                cancelled = true;
+                break;
+            }
+            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            if (running > 0) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+            if (message->msg == CURLMSG_DONE) result = message->data.result;
+        {
+            std::lock_guard lock(m_mutex);
+            m_active.erase(multi);
+        }
         long code = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
         exchange.responseCode = static_cast<int>(code);
+        curl_multi_remove_handle(multi, curl);
         curl_easy_cleanup(curl);
+        curl_multi_cleanup(multi);
 
-        if (exchange.bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        if (cancelled) {
+            exchange.error = "cancelled";
+            exchange.body.clear();
+            exchange.responseCode = 0;
+        } else if (exchange.bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             exchange.error = bodyLimitMessage();
             exchange.body.clear();
         } else if (result != CURLE_OK) {
@@ -222,6 +273,8 @@ private:
     std::vector<std::thread> m_threads;
     size_t m_idle = 0;                    // threads waiting for work
     std::atomic<bool> m_stopping{false};  // set at process exit
+    uint64_t m_cancelEpoch = 0;           // raised by cancelAll()
+    std::set<CURLM*> m_active;            // transfers on the wire, to wake when cancelled
 };
 
 HttpClient* s_client = nullptr;
@@ -242,6 +295,10 @@ HttpClient* HttpClient::getInstance() {
 void HttpClient::destroyInstance() {
     delete s_client;
     s_client = nullptr;
+}
+
+void HttpClient::cancelAll() {
+    HttpWorkers::getInstance().cancelAll();
 }
 
 void HttpClient::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total) {

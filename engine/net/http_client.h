@@ -84,6 +84,10 @@ public:
 
     // Starts the exchange on a worker thread and returns at once. Main thread only.
     void send(HttpRequest* request);
+    // Ends every exchange sent so far, at once: those on the wire are aborted, those waiting
+    // for a worker are not started. Each still completes once, failed with the error
+    // "cancelled". Quitting calls it, so that a slow or silent service never holds the exit.
+    static void cancelAll();
 
     // Defaults 5 s and 10 s; for tests that need a short wait. Applies to later sends.
     void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total);

@@ -361,6 +361,31 @@ TEST_F(HttpClientTest, ManyRequestsAtOnceEachCompleteOnce) {
     }
 }
 
+// Quitting gives up what is still on its way: exchanges the server holds and exchanges waiting
+// for a worker all end at once as "cancelled" (the server would hold them for three seconds),
+// each completing once; an exchange sent afterwards is not touched.
+TEST_F(HttpClientTest, CancelAllEndsEveryExchangeSentSoFarAtOnce) {
+    HttpClient::getInstance()->setTimeouts(60000ms, 60000ms);
+    std::vector<Outcome> outcomes(6);  // four on the wire, two waiting for a worker
+    for (Outcome& outcome : outcomes) send(url("/slow"), &outcome);
+    for (int i = 0; i < 1000 && s_slowCount < 4; ++i) std::this_thread::sleep_for(2ms);
+    EXPECT_EQ(s_slowCount, 4);
+    HttpClient::cancelAll();
+    Outcome after;
+    send(url("/ok"), &after);
+    finish();
+    EXPECT_FALSE(s_releaseSlow);
+    for (const Outcome& outcome : outcomes) {
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_FALSE(outcome.succeed);
+        EXPECT_EQ(outcome.error, "cancelled");
+        EXPECT_EQ(outcome.body, "");
+    }
+    EXPECT_EQ(after.calls, 1);
+    EXPECT_EQ(after.body, "hello");
+    EXPECT_EQ(s_slowCount, 4) << "a queued exchange reached the server after the cancel";
+}
+
 // Ending the process while exchanges are on the wire neither crashes, hangs nor leaks.
 TEST_F(HttpClientTest, ProcessExitsCleanlyWithAnExchangeInFlight) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
