@@ -214,8 +214,8 @@ Canvas drawItemIcon(int item) {
                 break;
             }
             case 4:
-                paintPicture(cr, drawBombPicture(false), cx - 8, cy - 8, 0.6);
-                shieldSymbol(cr, cx + 8, cy - 8, 40, 46);
+                paintPicture(cr, drawBombPicture(false), cx - 10, cy - 10, 0.56);
+                shieldSymbol(cr, cx + 8, cy - 12, 46, 54);
                 break;
             case 5:
                 paintPicture(cr, drawWholeFruit(2), cx + 12, cy - 10, 0.42, 0.4);
