@@ -19,7 +19,8 @@ namespace assetgen {
 
 namespace {
 
-constexpr int kIconSize = 92;
+constexpr int kIconSize = 100;     // pixels of the picture
+constexpr double kIconUnits = 92;  // the icon is drawn in these units, scaled to the picture
 constexpr double kIconR = 42;
 
 // --- Symbols ---
@@ -184,7 +185,8 @@ constexpr IconLook kIconLooks[7] = {
 Canvas drawItemIcon(int item) {
     Canvas c(kIconSize, kIconSize);
     cairo_t* cr = c.cr();
-    const double cx = kIconSize / 2.0, cy = kIconSize / 2.0 - 1;
+    cairo_scale(cr, kIconSize / kIconUnits, kIconSize / kIconUnits);
+    const double cx = kIconUnits / 2.0, cy = kIconUnits / 2.0 - 1;
     DiscStyle disc;
     disc.face = hex(kIconLooks[item].face);
     disc.rimLight = hex(0xfff6c4);
@@ -201,7 +203,7 @@ Canvas drawItemIcon(int item) {
                 break;
             case 3: {
                 cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                Canvas glow(kIconSize, kIconSize);
+                Canvas glow(static_cast<int>(kIconUnits), static_cast<int>(kIconUnits));
                 setColor(glow.cr(), hex(0xcff2ff, 0.9));
                 cairo_set_line_cap(glow.cr(), CAIRO_LINE_CAP_ROUND);
                 snowflake(glow.cr(), cx, cy, 30, 8);
@@ -223,9 +225,9 @@ Canvas drawItemIcon(int item) {
                 plusMark(cr, cx + 20, cy + 20, 13);
                 break;
             case 6:
-                clockSymbol(cr, kIconSize, kIconSize, cx - 6, cy - 4, 20);
-                drawText(cr, kIconSize, kIconSize, "+15", cx + 4, cy + 22,
-                         iconLettering(24, 0xffffff, 0xb8ff6a, 0x0c3a20));
+                clockSymbol(cr, kIconSize, kIconSize, cx - 4, cy - 9, 18);
+                drawText(cr, kIconSize, kIconSize, "+15", cx + 1, cy + 21,
+                         iconLettering(30, 0xffffff, 0xb8ff6a, 0x0c3a20));
                 break;
             default:
                 break;

@@ -208,7 +208,7 @@ void scoreRow(Canvas& c, const Frame& f, const std::string& label, double number
     const double midY = numberY + kDigitH / 2;
     insetSlot(c, f.x(numberX - 14), f.y(numberY + kDigitH + 11), 250, kDigitH + 22);
     drawTextRight(c.cr(), c.width(), c.height(), label, f.x(numberX - 28), f.y(midY),
-                  panelLettering(38));
+                  panelLettering(44));
 }
 
 // The level end panel: the score and the level's best in slots, and a darker band at the bottom
@@ -467,7 +467,7 @@ Canvas drawRoundButton(int w, int h, double r, uint32_t face, SymbolFn symbol,
             std::max(1.6, r * 0.045));
     });
     if (!caption.empty()) {
-        drawText(cr, w, h, caption, cx, h - 22, fitted(caption, panelLettering(32), w - 14));
+        drawText(cr, w, h, caption, cx, h - 22, fitted(caption, panelLettering(36), w - 14));
     }
     return c;
 }
@@ -570,7 +570,7 @@ Canvas drawGiftOffer(int gift) {
         slot(cr);
         stroke(cr, hex(0x4a2208), 2.5);
         paintPicture(cr, drawItemIcon(look.lines[i].item), x + kSlot / 2, slotTop + kSlot / 2,
-                     1.22);
+                     1.12);
         drawText(cr, kW, kH, "x" + std::to_string(look.lines[i].count), x + kSlot / 2,
                  slotTop + kSlot + 38, countStyle);
     }
