@@ -100,9 +100,9 @@ std::vector<Thing> AutoPlayer::look(const Sight& sight) {
             it->seenAgain = true;
             if (it->kind == object.kind) {
                 // Where it should be now: the fit made at its last sighting, unless the fall
-                // believed has changed since.
+                // believed has changed since and that fit depended on it.
                 const Motion expected =
-                    it->fitGravity == m_gravity
+                    it->fitGravity == m_gravity || it->fitOwnFall
                         ? it->fit
                         : fitMotion(it->samples, it->samples.back().frame, m_gravity);
                 const float ahead = float(sight.frame - it->samples.back().frame);
@@ -117,7 +117,7 @@ std::vector<Thing> AutoPlayer::look(const Sight& sight) {
         if (track.samples.size() > kMaxSamples) track.samples.erase(track.samples.begin());
 
         Thing thing;
-        thing.motion = fitMotion(track.samples, sight.frame, m_gravity);
+        thing.motion = fitMotion(track.samples, sight.frame, m_gravity, &track.fitOwnFall);
         track.fit = thing.motion;
         track.fitGravity = m_gravity;
         thing.size = object.size;
@@ -193,21 +193,23 @@ std::vector<FingerAction> AutoPlayer::decide(const Sight& sight, const std::vect
         }
         return count;
     };
-    Plan now = planSwipe(things, sight.visible, 1, blockedUntil, sight.buttons);
-    if (now.empty()) return {};
-    const double nowScore = now.value - kLostPenalty * lost(now);
+    m_planner.look(things, sight.visible, blockedUntil, sight.buttons);
+    const Plan& first = m_planner.plan(1);
+    if (first.empty()) return {};
+    m_now = first;  // the planner's next plan takes the place of this one
+    const double nowScore = m_now.value - kLostPenalty * lost(m_now);
     for (int wait : kWaits) {
-        const Plan later = planSwipe(things, sight.visible, 1 + wait, blockedUntil, sight.buttons);
+        const Plan& later = m_planner.plan(1 + wait);
         if (later.empty()) continue;
         const double score = later.value - kLostPenalty * lost(later) - kWaitCost * wait;
         if (score > nowScore + 1e-6) return {};
     }
 
     ++m_swipes;
-    m_expectedCuts += now.cuts;
+    m_expectedCuts += m_now.cuts;
     ENG_DEBUG("autoplay: frame %lld: swipe %d, %zu points, %d cuts expected, combo +%d",
-              sight.frame, m_swipes, now.points.size(), now.cuts, now.bonus);
-    m_plan = std::move(now);
+              sight.frame, m_swipes, m_now.points.size(), m_now.cuts, m_now.bonus);
+    std::swap(m_plan, m_now);
     m_planFrame = sight.frame;
     m_next = 1;
     return {{Type::Down, m_plan.points[0]}};

@@ -80,6 +80,7 @@ private:
         std::vector<Sample> samples;  // the last few sightings, oldest first
         Motion fit;                   // the motion fitted at the latest sighting
         float fitGravity = 0.f;       // the fall that fit assumed
+        bool fitOwnFall = false;      // that fit found the object's own fall: it assumed none
         bool seenAgain = false;       // met in the sighting being looked at
     };
     // Follows the objects of this sighting; returns them as the planner sees them.
@@ -92,6 +93,8 @@ private:
     float m_gravity = -0.125f;         // points per frame per frame, as last seen on a long track
     int m_pendingRemovals = 0;         // objects that vanished and may still block the next scans
 
+    SwipePlanner m_planner;     // weighs the swipes on each sighting
+    Plan m_now;                 // the best swipe that could start now, while later ones are weighed
     Plan m_plan;                // the running swipe
     long long m_planFrame = 0;  // the sighting frame the plan's frame offsets count from
     size_t m_next = 0;          // index of the next point of m_plan to send; 0 when idle

@@ -28,37 +28,42 @@ void fitLine(size_t n, T t, Y y, double* c0, double* c1) {
     *c0 = ym - *c1 * tm;
 }
 
-// Least squares of y = c0 + c1 t + c2 t^2; false when the times cannot tell a parabola.
+// The determinant of the 3x3 matrix of rows (a b c), (d e f), (g h i).
+double det3(double a, double b, double c, double d, double e, double f, double g, double h,
+            double i) {
+    return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+}
+
+// Least squares of y = c0 + c1 t + c2 t^2 (Cramer's rule on the normal equations); false when
+// the times cannot tell a parabola.
 template <class T, class Y>
 bool fitParabola(size_t n, T t, Y y, double c[3]) {
-    double s[5] = {}, r[3] = {};
+    double s0 = 0., s1 = 0., s2 = 0., s3 = 0., s4 = 0.;  // sums of t^k
+    double r0 = 0., r1 = 0., r2 = 0.;                    // sums of t^k y
     for (size_t i = 0; i < n; ++i) {
-        double p = 1.;
-        for (int k = 0; k < 5; ++k, p *= t(i)) {
-            s[k] += p;
-            if (k < 3) r[k] += p * y(i);
-        }
+        const double ti = t(i), yi = y(i);
+        const double t2 = ti * ti, t3 = t2 * ti, t4 = t3 * ti;
+        s0 += 1.;
+        s1 += ti;
+        s2 += t2;
+        s3 += t3;
+        s4 += t4;
+        r0 += yi;
+        r1 += ti * yi;
+        r2 += t2 * yi;
     }
-    const double m[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
-    auto det3 = [](const double a[3][3]) {
-        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-    };
-    const double d = det3(m);
+    const double d = det3(s0, s1, s2, s1, s2, s3, s2, s3, s4);
     if (std::fabs(d) < 1e-9) return false;
-    for (int col = 0; col < 3; ++col) {
-        double mc[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) mc[i][j] = j == col ? r[i] : m[i][j];
-        c[col] = det3(mc) / d;
-    }
+    c[0] = det3(r0, s1, s2, r1, s2, s3, r2, s3, s4) / d;
+    c[1] = det3(s0, r0, s2, s1, r1, s3, s2, r2, s4) / d;
+    c[2] = det3(s0, s1, r0, s1, s2, r1, s2, s3, r2) / d;
     return true;
 }
 
 }  // namespace
 
-Motion fitMotion(std::span<const Sample> samples, long long now, float gravity) {
+Motion fitMotion(std::span<const Sample> samples, long long now, float gravity, bool* ownFall) {
+    if (ownFall) *ownFall = false;
     Motion motion;
     if (samples.empty()) return motion;
     motion.p = samples.back().p;
@@ -82,6 +87,7 @@ Motion fitMotion(std::span<const Sample> samples, long long now, float gravity) 
         motion.p.y = float(c[0]);
         motion.v.y = float(c[1]);
         motion.a.y = float(2. * c[2]);
+        if (ownFall) *ownFall = true;
         return motion;
     }
     auto lifted = [&](size_t i) { return y(i) - 0.5 * gravity * t(i) * t(i); };

@@ -31,7 +31,9 @@ struct Sample {
 // Fits the sightings (oldest first, at least one), taking `now` as t = 0: a straight line
 // sideways; upwards a parabola once there are enough sightings to tell gravity, before that a
 // straight line bent by `gravity` (points per frame per frame, negative). One sighting: standing
-// still.
-Motion fitMotion(std::span<const Sample> samples, long long now, float gravity);
+// still. `ownFall`, when given, is set to whether the fit found the object's own fall: such a fit
+// does not depend on `gravity` at all.
+Motion fitMotion(std::span<const Sample> samples, long long now, float gravity,
+                 bool* ownFall = nullptr);
 
 }  // namespace pelmora::autoplay

@@ -46,7 +46,9 @@ bool onAButton(eng::Vec2 p, std::span<const eng::Rect> buttons) {
 }
 
 // Which fruit the points cut and when, and what the swipe is worth.
-void scorePlan(Plan& plan, std::span<const Thing> things, int blockedUntil) {
+void scorePlan(Plan& plan, SwipePlanner& planner, std::span<const size_t> fruit,
+               int blockedUntil) {
+    const std::span<const Thing> things = planner.things();
     plan.cutFrame.assign(things.size(), -1);
     plan.cuts = 0;
     plan.bonus = 0;
@@ -57,10 +59,11 @@ void scorePlan(Plan& plan, std::span<const Thing> things, int blockedUntil) {
         const int t = plan.start + int(k);
         if (t < nextFree) continue;
         int cutsNow = 0;
-        for (size_t i = 0; i < things.size(); ++i) {
+        const std::span<const eng::Rect> boxes = planner.cutBoxesAt(t);
+        for (size_t i : fruit) {
+            if (plan.cutFrame[i] >= 0) continue;
+            if (!boxes[i].containsPoint(plan.points[k])) continue;
             const Thing& thing = things[i];
-            if (thing.bomb || !thing.known || plan.cutFrame[i] >= 0) continue;
-            if (!cutBox(thing, float(t)).containsPoint(plan.points[k])) continue;
             plan.cutFrame[i] = t;
             ++cutsNow;
             const float rise = thing.motion.v.y + thing.motion.a.y * float(t);
@@ -91,6 +94,13 @@ float clearance(eng::Vec2 p, const eng::Rect& box) {
         {p.x - box.getMinX(), box.getMaxX() - p.x, p.y - box.getMinY(), box.getMaxY() - p.y});
 }
 
+// How far p lies outside the nearest of the boxes (see above); far when there are none.
+float clearance(eng::Vec2 p, std::span<const eng::Rect> boxes) {
+    float c = 1e30f;
+    for (const eng::Rect& box : boxes) c = std::min(c, clearance(p, box));
+    return c;
+}
+
 // Builds a swipe leg by leg. Every stretch between two frames' points is checked against the
 // bombs as it is laid, so a fruit that cannot be reached safely is simply left out.
 class PathBuilder {
@@ -98,10 +108,15 @@ public:
     static constexpr int kClear = -1;
     static constexpr int kOffScreen = -2;
 
-    PathBuilder(std::span<const Thing> things, const eng::Rect& visible,
-                std::span<const eng::Rect> buttons, int start)
-        : m_things(things), m_buttons(buttons), m_reach(reachArea(visible)) {
+    // Lays the swipe into `plan` (whose storage it reuses).
+    PathBuilder(SwipePlanner& planner, std::span<const eng::Rect> buttons, int start, Plan& plan)
+        : m_planner(planner),
+          m_things(planner.things()),
+          m_buttons(buttons),
+          m_reach(planner.reach()),
+          m_plan(plan) {
         m_plan.start = start;
+        m_plan.points.clear();
         // Many swipes are weighed every frame: their points are laid without regrowing.
         m_plan.points.reserve(size_t(kMaxSwipeFrames) + 2);
     }
@@ -157,11 +172,10 @@ public:
         const eng::Vec2 dir = leg.length() > 1.f ? leg.normalized() : eng::Vec2{1.f, 0.f};
         for (float sign : {1.f, -1.f}) {
             const eng::Vec2 side = dir.perpendicular() * sign;
-            const std::vector<eng::Vec2> routes[] = {
-                {centre + side * half - dir * half, centre + side * half + dir * half},
-                {m_at + leg * 0.5f + side * (half + kDetourClear)}};
-            for (const std::vector<eng::Vec2>& route : routes)
-                if (detour(fruit, route, t)) return true;
+            const eng::Vec2 alongside[] = {centre + side * half - dir * half,
+                                           centre + side * half + dir * half};
+            const eng::Vec2 offMiddle[] = {m_at + leg * 0.5f + side * (half + kDetourClear)};
+            if (detour(fruit, alongside, t) || detour(fruit, offMiddle, t)) return true;
         }
         return false;
     }
@@ -181,13 +195,12 @@ public:
         }
     }
 
-    Plan take() { return std::move(m_plan); }
 
 private:
     // The point of the fruit to aim at t frames ahead: its centre, or the part of its cut box
     // furthest from the bombs when the centre is close to one; false when none is safe.
     bool cutPoint(size_t fruit, int t, eng::Vec2* out) const {
-        const eng::Rect box = cutBox(m_things[fruit], float(t));
+        const eng::Rect box = m_planner.cutBoxesAt(t)[fruit];
         const eng::Vec2 centre{box.getMidX(), box.getMidY()};
         if (!m_reach.containsPoint(centre)) return false;
         float best = -1e30f;
@@ -202,11 +215,12 @@ private:
             }
             return ways;
         }();
+        const std::span<const eng::Rect> bombs = m_planner.bombBoxesAt(t);
         for (float scale : {0.f, 0.5f, 0.9f}) {
             for (int k = 0; k < (scale == 0.f ? 1 : 8); ++k) {
                 const eng::Vec2 p = centre + s_ways[size_t(k)] * (half * scale);
                 if (!m_reach.containsPoint(p)) continue;
-                const float c = bombClearance(p, t);
+                const float c = clearance(p, bombs);
                 // The centre is kept while it is comfortably clear: it forgives the most error.
                 if (scale == 0.f && c >= 30.f) {
                     *out = p;
@@ -221,25 +235,17 @@ private:
         return best > 0.f;
     }
 
-    float bombClearance(eng::Vec2 p, int t) const {
-        float c = 1e30f;
-        for (const Thing& thing : m_things)
-            if (thing.bomb) c = std::min(c, clearance(p, bombBox(thing, float(t))));
-        return c;
+    bool pointClear(eng::Vec2 p, int t) const {
+        return clearance(p, m_planner.bombBoxesAt(t)) > 0.f;
     }
-
-    bool pointClear(eng::Vec2 p, int t) const { return bombClearance(p, t) > 0.f; }
 
     // What the stretch covered in the frame ending at t runs into: kClear, kOffScreen, or the
     // index of the bomb.
     int stretchConflict(eng::Vec2 a, eng::Vec2 b, int t) const {
         if (!m_reach.containsPoint(a) || !m_reach.containsPoint(b)) return kOffScreen;
-        for (size_t i = 0; i < m_things.size(); ++i) {
-            const Thing& thing = m_things[i];
-            if (!thing.bomb) continue;
-            const eng::Rect box = unite(bombBox(thing, float(t - 1)), bombBox(thing, float(t)));
-            if (segmentTouchesBox(a, b, box)) return int(i);
-        }
+        const std::span<const eng::Rect> boxes = m_planner.sweptBombBoxesAt(t);
+        for (size_t j = 0; j < boxes.size(); ++j)
+            if (segmentTouchesBox(a, b, boxes[j])) return int(m_planner.bombs()[j]);
         return kClear;
     }
 
@@ -258,15 +264,17 @@ private:
 
     // Through the points of `route` to the fruit, at full speed; false (nothing laid) when a
     // leg is unsafe or the fruit cannot be met in time.
-    bool detour(size_t fruit, const std::vector<eng::Vec2>& route, int directT) {
-        std::vector<std::pair<eng::Vec2, int>> legs;
+    bool detour(size_t fruit, std::span<const eng::Vec2> route, int directT) {
+        constexpr size_t kMostVias = 2;
+        std::pair<eng::Vec2, int> legs[kMostVias];
+        size_t legCount = 0;
         eng::Vec2 at = m_at;
         int t = m_t;
-        for (const eng::Vec2& point : route) {
+        for (const eng::Vec2& point : route.first(std::min(route.size(), kMostVias))) {
             const eng::Vec2 via = clampInto(point, m_reach);
             const int viaT = t + std::max(1, int(std::ceil((via - at).length() / kMaxStep)));
             if (legConflict(at, t, via, viaT) != kClear) return false;
-            legs.emplace_back(via, viaT);
+            legs[legCount++] = {via, viaT};
             at = via;
             t = viaT;
         }
@@ -278,7 +286,7 @@ private:
         if (cutT - m_plan.start > kMaxSwipeFrames) return false;
         eng::Vec2 cut;
         if (!cutPoint(fruit, cutT, &cut) || legConflict(at, t, cut, cutT) != kClear) return false;
-        for (const auto& [via, viaT] : legs) lay(via, viaT);
+        for (const auto& [via, viaT] : std::span(legs, legCount)) lay(via, viaT);
         lay(cut, cutT);
         return true;
     }
@@ -290,19 +298,21 @@ private:
         m_at = to;
     }
 
+    SwipePlanner& m_planner;
     std::span<const Thing> m_things;
     std::span<const eng::Rect> m_buttons;
     eng::Rect m_reach;
-    Plan m_plan;
+    Plan& m_plan;
     int m_t = 0;     // frame of the last point laid
     eng::Vec2 m_at;  // the last point laid
 };
 
-// The swipe through the fruit of `order`, in that order, leaving out those it cannot reach in
-// time or safely. Empty when it can start on none of them.
-Plan buildPath(std::span<const Thing> things, const std::vector<size_t>& order,
-               const eng::Rect& visible, std::span<const eng::Rect> buttons, int start) {
-    PathBuilder builder(things, visible, buttons, start);
+// Lays into `plan` the swipe through the fruit of `order`, in that order, leaving out those it
+// cannot reach in time or safely; false (the plan left empty) when it can start on none of them.
+bool buildPath(SwipePlanner& planner, std::span<const size_t> order,
+               std::span<const eng::Rect> buttons, int start, Plan& plan) {
+    const std::span<const Thing> things = planner.things();
+    PathBuilder builder(planner, buttons, start, plan);
     size_t first = 0;
     for (; first < order.size(); ++first) {
         const Motion& m = things[order[first]].motion;
@@ -311,10 +321,13 @@ Plan buildPath(std::span<const Thing> things, const std::vector<size_t>& order,
                                       : m.at(float(start + 1));
         if (builder.begin(order[first], towards)) break;
     }
-    if (first == order.size()) return Plan{};
+    if (first == order.size()) {
+        plan.points.clear();
+        return false;
+    }
     for (size_t j = first + 1; j < order.size(); ++j) builder.visit(order[j]);
     builder.followThrough();
-    return builder.take();
+    return true;
 }
 
 }  // namespace
@@ -383,32 +396,118 @@ bool pathIsSafe(const Plan& plan, std::span<const Thing> things, const eng::Rect
 
 Plan planSwipe(std::span<const Thing> things, const eng::Rect& visible, int start, int blockedUntil,
                std::span<const eng::Rect> buttons) {
-    Plan best;
-    if (start + 1 < blockedUntil) return best;
-    std::vector<size_t> leftToRight;
-    for (size_t i = 0; i < things.size(); ++i)
-        if (!things[i].bomb && things[i].known) leftToRight.push_back(i);
-    if (leftToRight.empty()) return best;
+    SwipePlanner planner;
+    planner.look(things, visible, blockedUntil, buttons);
+    return planner.plan(start);
+}
 
+// --- The planner of one sighting ---
+
+void SwipePlanner::look(std::span<const Thing> things, const eng::Rect& visible, int blockedUntil,
+                        std::span<const eng::Rect> buttons) {
+    m_things = things;
+    m_reach = reachArea(visible);
+    m_blockedUntil = blockedUntil;
+    m_buttons = buttons;
+    m_bombs.clear();
+    m_fruit.clear();
+    for (size_t i = 0; i < things.size(); ++i) {
+        if (things[i].bomb)
+            m_bombs.push_back(i);
+        else if (things[i].known)
+            m_fruit.push_back(i);
+    }
+    const size_t frames = size_t(kKeptFrames);
+    m_cutBoxes.resize(frames * things.size());
+    m_bombBoxes.resize(frames * m_bombs.size());
+    m_sweptBoxes.resize(frames * m_bombs.size());
+    m_cutKnown.assign(frames, 0);
+    m_bombKnown.assign(frames, 0);
+    m_sweptKnown.assign(frames, 0);
+}
+
+std::span<const eng::Rect> SwipePlanner::workOutCutBoxes(int t) {
+    const bool kept = t >= 0 && t < kKeptFrames;
+    if (!kept) m_farCut.resize(m_things.size());
+    eng::Rect* boxes = kept ? m_cutBoxes.data() + size_t(t) * m_things.size() : m_farCut.data();
+    for (size_t i : m_fruit) boxes[i] = cutBox(m_things[i], float(t));
+    if (kept) m_cutKnown[size_t(t)] = 1;
+    return {boxes, m_things.size()};
+}
+
+std::span<const eng::Rect> SwipePlanner::workOutBombBoxes(int t) {
+    const size_t n = m_bombs.size();
+    const bool kept = t >= 0 && t < kKeptFrames;
+    if (!kept) m_farBombs.resize(n);
+    eng::Rect* boxes = kept ? m_bombBoxes.data() + size_t(t) * n : m_farBombs.data();
+    for (size_t j = 0; j < n; ++j) boxes[j] = bombBox(m_things[m_bombs[j]], float(t));
+    if (kept) m_bombKnown[size_t(t)] = 1;
+    return {boxes, n};
+}
+
+std::span<const eng::Rect> SwipePlanner::workOutSweptBombBoxes(int t) {
+    const size_t n = m_bombs.size();
+    if (t < 1 || t >= kKeptFrames) {
+        m_farSwept.resize(n);
+        for (size_t j = 0; j < n; ++j) {
+            const Thing& bomb = m_things[m_bombs[j]];
+            m_farSwept[j] = unite(bombBox(bomb, float(t - 1)), bombBox(bomb, float(t)));
+        }
+        return m_farSwept;
+    }
+    const std::span<const eng::Rect> before = bombBoxesAt(t - 1);
+    const std::span<const eng::Rect> now = bombBoxesAt(t);
+    eng::Rect* boxes = m_sweptBoxes.data() + size_t(t) * n;
+    for (size_t j = 0; j < n; ++j) boxes[j] = unite(before[j], now[j]);
+    m_sweptKnown[size_t(t)] = 1;
+    return {boxes, n};
+}
+
+const Plan& SwipePlanner::plan(int start) {
+    static const Plan s_none;
+    if (start + 1 < m_blockedUntil || m_fruit.empty()) return s_none;
+
+    std::vector<size_t>& leftToRight = m_orders[0];
+    leftToRight = m_fruit;
     const float tRef = float(start + 4);
     std::stable_sort(leftToRight.begin(), leftToRight.end(), [&](size_t a, size_t b) {
-        return things[a].motion.at(tRef).x < things[b].motion.at(tRef).x;
+        return m_things[a].motion.at(tRef).x < m_things[b].motion.at(tRef).x;
     });
-    std::vector<size_t> rightToLeft(leftToRight.rbegin(), leftToRight.rend());
+    m_orders[1].assign(leftToRight.rbegin(), leftToRight.rend());
 
-    for (const std::vector<size_t>* order : {&leftToRight, &rightToLeft}) {
-        Plan plan = buildPath(things, *order, visible, buttons, start);
-        if (plan.empty()) continue;
-        scorePlan(plan, things, blockedUntil);
-        if (plan.cuts > 0 && (best.empty() || plan.value > best.value)) best = std::move(plan);
+    const Plan* best = &s_none;
+    for (int k = 0; k < 2; ++k) {
+        Plan& plan = m_candidates[k];
+        if (!buildPath(*this, m_orders[k], m_buttons, start, plan)) continue;
+        scorePlan(plan, *this, m_fruit, m_blockedUntil);
+        if (plan.cuts > 0 && (best->empty() || plan.value > best->value)) best = &plan;
     }
-    return best;
+    return *best;
 }
 
 int lastInReach(const Thing& thing, const eng::Rect& visible) {
     const eng::Rect reach = reachArea(visible);
-    for (int t = kLookAhead; t >= 1; --t)
-        if (reach.containsPoint(thing.motion.at(float(t)))) return t;
+    // A falling object is below the reach, for good, once its arc has come down a point under
+    // the reach's bottom: the frames after that (most of the look-ahead for an object already
+    // past its top) are passed over. Worked out in doubles on the same parabola, a point's slack
+    // is far more than the float positions' rounding error while the figures stay moderate and
+    // the fall is not so slight that the root is lost to cancellation.
+    int from = kLookAhead;
+    const Motion& m = thing.motion;
+    constexpr double kModerate = 1e5;
+    const double t2 = 0.5 * double(kLookAhead) * double(kLookAhead);
+    if (m.a.y < -1e-3f && std::fabs(m.p.y) < kModerate && std::fabs(m.v.y) * kLookAhead < kModerate &&
+        std::fabs(m.a.y) * t2 < kModerate && std::fabs(reach.getMinY()) < kModerate) {
+        // p + v t + a t^2 / 2 = floor: past its later root the arc is below the floor.
+        const double a = m.a.y, v = m.v.y, c = double(m.p.y) - (double(reach.getMinY()) - 1.);
+        const double discriminant = v * v - 2. * a * c;
+        if (discriminant < 0.) return 0;  // never up to the floor
+        const double later = (-v - std::sqrt(discriminant)) / a;
+        if (later < 1.) return 0;
+        if (later < double(kLookAhead)) from = int(later);
+    }
+    for (int t = from; t >= 1; --t)
+        if (reach.containsPoint(m.at(float(t)))) return t;
     return 0;
 }
 

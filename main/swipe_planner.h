@@ -84,6 +84,71 @@ bool pathIsSafe(const Plan& plan, std::span<const Thing> things, const eng::Rect
 // `buttons`: the on-screen buttons (design points) that the finger must not go down on.
 Plan planSwipe(std::span<const Thing> things, const eng::Rect& visible, int start,
                int blockedUntil = 0, std::span<const eng::Rect> buttons = {});
+
+// Plans swipes for one sighting, as planSwipe does, when many of them are weighed on the same
+// things (the autoplayer weighs a swipe now against swipes a little later, every frame). What
+// they all ask for, frame by frame, is worked out on first request and kept for the others: the
+// box each fruit is cut in and the box each bomb keeps the finger out of. Its storage is kept
+// from one sighting to the next, so weighing a swipe allocates nothing once it has warmed up.
+class SwipePlanner {
+public:
+    // Plans from now on are for these things (kept by reference: they must outlive the plans).
+    void look(std::span<const Thing> things, const eng::Rect& visible, int blockedUntil = 0,
+              std::span<const eng::Rect> buttons = {});
+    // planSwipe(things, visible, start, blockedUntil, buttons) of the last look; the plan stays
+    // valid until the next call.
+    const Plan& plan(int start);
+
+    std::span<const Thing> things() const { return m_things; }
+    const eng::Rect& reach() const { return m_reach; }
+    std::span<const size_t> bombs() const { return m_bombs; }
+    // cutBox(things()[i], t) at [i] for every fruit i that a plan may cut (seen twice or more);
+    // the other entries are left unset.
+    std::span<const eng::Rect> cutBoxesAt(int t) {
+        if (t >= 0 && t < kKeptFrames && m_cutKnown[size_t(t)])
+            return {m_cutBoxes.data() + size_t(t) * m_things.size(), m_things.size()};
+        return workOutCutBoxes(t);
+    }
+    // bombBox at frame t of every bomb, in the order of bombs().
+    std::span<const eng::Rect> bombBoxesAt(int t) {
+        if (t >= 0 && t < kKeptFrames && m_bombKnown[size_t(t)])
+            return {m_bombBoxes.data() + size_t(t) * m_bombs.size(), m_bombs.size()};
+        return workOutBombBoxes(t);
+    }
+    // What each bomb's box covers over the frame that ends at t (from its box at t - 1 to its box
+    // at t), in the order of bombs().
+    std::span<const eng::Rect> sweptBombBoxesAt(int t) {
+        if (t >= 1 && t < kKeptFrames && m_sweptKnown[size_t(t)])
+            return {m_sweptBoxes.data() + size_t(t) * m_bombs.size(), m_bombs.size()};
+        return workOutSweptBombBoxes(t);
+    }
+
+private:
+    // Frames 0 to kKeptFrames - 1 are kept: a swipe that starts after the longest wait the
+    // autoplayer weighs ends before that. Later frames are worked out on every request.
+    static constexpr int kKeptFrames = 128;
+
+    std::span<const eng::Rect> workOutCutBoxes(int t);
+    std::span<const eng::Rect> workOutBombBoxes(int t);
+    std::span<const eng::Rect> workOutSweptBombBoxes(int t);
+
+    std::span<const Thing> m_things;
+    eng::Rect m_reach;
+    int m_blockedUntil = 0;
+    std::span<const eng::Rect> m_buttons;
+    std::vector<size_t> m_bombs;  // indices in m_things
+    std::vector<size_t> m_fruit;  // the fruit that may be cut (seen twice or more), by index
+
+    // Per kept frame t, at [t * m_things.size() + thing] and [t * m_bombs.size() + bomb], and
+    // whether frame t has been worked out yet.
+    std::vector<eng::Rect> m_cutBoxes, m_bombBoxes, m_sweptBoxes;
+    std::vector<char> m_cutKnown, m_bombKnown, m_sweptKnown;
+    std::vector<eng::Rect> m_farCut, m_farBombs, m_farSwept;  // a frame not kept, worked out now
+
+    // The two candidate swipes (fruit taken left to right and right to left) and their orders.
+    Plan m_candidates[2];
+    std::vector<size_t> m_orders[2];
+};
 // The last frame (1 to kLookAhead) at which the object is within reach, or 0 when never.
 int lastInReach(const Thing& thing, const eng::Rect& visible);
 
