@@ -316,6 +316,78 @@ TEST(AutoplayGeometry, TheFingerNeverGoesDownOnAButton) {
         << plan.points[0].x << "," << plan.points[0].y;
 }
 
+// The planner keeps what it works out for one sighting: a plan from a planner that has weighed
+// other starts, or other things before, must be the plan a fresh one makes.
+TEST(AutoplayGeometry, APlannerReusedAcrossStartsAndSightingsPlansAsAFreshOne) {
+    auto moving = [](Vec2 at, Vec2 v, bool bomb = false) {
+        Thing t = still(at, bomb);
+        t.motion.v = v;
+        return t;
+    };
+    const std::vector<Thing> sightings[] = {
+        {moving({200.f, 300.f}, {1.f, 6.f}), moving({470.f, 320.f}, {0.f, 5.f}, true),
+         moving({700.f, 280.f}, {-1.f, 6.5f})},
+        {moving({300.f, 350.f}, {2.f, 3.f}), moving({520.f, 380.f}, {-2.f, 2.f}),
+         moving({420.f, 200.f}, {0.f, 7.f}, true), moving({650.f, 400.f}, {0.f, 1.f}, true)},
+        {still({480.f, 420.f})},
+    };
+    // Up to a start whose frames run past those the planner keeps.
+    const int starts[] = {1, 3, 5, 10, 31, 91, 120, 2};
+    SwipePlanner planner;
+    for (const std::vector<Thing>& things : sightings) {
+        planner.look(things, kVisible, 2);
+        for (int start : starts) {
+            const Plan& kept = planner.plan(start);
+            const Plan fresh = planSwipe(things, kVisible, start, 2);
+            ASSERT_EQ(kept.empty(), fresh.empty()) << start;
+            if (fresh.empty()) continue;
+            EXPECT_EQ(kept.points, fresh.points) << start;
+            EXPECT_EQ(kept.cutFrame, fresh.cutFrame) << start;
+            EXPECT_EQ(kept.value, fresh.value) << start;
+        }
+    }
+}
+
+// lastInReach passes over frames it knows to be out of reach: it must still find the frame a
+// plain look at every frame finds.
+TEST(AutoplayGeometry, LastInReachIsTheLastFrameAFrameByFrameLookFinds) {
+    auto plainLook = [](const Thing& thing) {
+        const Rect reach = reachArea(kVisible);
+        for (int t = kLookAhead; t >= 1; --t)
+            if (reach.containsPoint(thing.motion.at(float(t)))) return t;
+        return 0;
+    };
+    struct Case {
+        Vec2 p, v;
+        float gravity;
+    } cases[] = {
+        {{400.f, -80.f}, {2.f, 9.f}, -0.125f},   // thrown up from below
+        {{400.f, 500.f}, {0.f, 0.f}, -0.125f},   // at its top
+        {{400.f, 300.f}, {0.f, -6.f}, -0.125f},  // falling
+        {{400.f, 31.f}, {0.f, -0.2f}, -0.125f},  // on the reach's floor, just leaving it
+        {{400.f, 40.f}, {0.f, -1.f}, -0.6f},     // falling fast
+        {{400.f, -200.f}, {0.f, 2.f}, -0.125f},  // never up to the floor
+        {{400.f, 300.f}, {0.f, 0.f}, -1e-5f},    // hardly falling at all
+        {{400.f, 300.f}, {0.f, 1.f}, 0.f},       // not falling
+        {{2000.f, 300.f}, {-9.f, 3.f}, -0.2f},   // coming in from the side
+        {{400.f, 9e6f}, {0.f, 0.f}, -0.125f},    // figures out of all proportion
+    };
+    for (const Case& c : cases) {
+        Thing thing = still(c.p);
+        thing.motion.v = c.v;
+        thing.motion.a = {0.f, c.gravity};
+        EXPECT_EQ(lastInReach(thing, kVisible), plainLook(thing))
+            << c.p.x << "," << c.p.y << " v " << c.v.x << "," << c.v.y << " g " << c.gravity;
+    }
+    // Every height and speed on a fine grid, at the game's fall.
+    for (float y = -300.f; y <= 700.f; y += 7.3f)
+        for (float vy = -12.f; vy <= 12.f; vy += 0.37f) {
+            Thing thing = still({480.f, y});
+            thing.motion.v = {0.f, vy};
+            ASSERT_EQ(lastInReach(thing, kVisible), plainLook(thing)) << y << " " << vy;
+        }
+}
+
 // --- The player ---
 
 TEST(AutoplayPlayer, WaitsForTheTopOfTheArcAndCutsThere) {
