@@ -23,6 +23,7 @@ constexpr float kMostRate = 100000.f;     // particles per second
 constexpr float kFar = 100000.f;          // bound of speeds, accelerations, offsets, spins
 constexpr float kLargestSize = 2048.f;    // points
 constexpr float kDegrees = std::numbers::pi_v<float> / 180.f;
+constexpr size_t kBlock = 8;              // particles updated together
 
 // Every system gets its own stream; the counter makes runs repeatable.
 uint32_t s_seedCounter = 0x9E3779B9u;
@@ -56,8 +57,10 @@ Color4F clamp01(Color4F c) {
 }
 
 uint8_t byteOf(float v, unsigned scale) {
-    if (!(v > 0.f)) return 0;  // also NaN, which std::clamp would pass through
-    return static_cast<uint8_t>(std::min(v, 1.f) * float(scale) + 0.5f);
+    // Without a branch: it runs four times for every particle drawn. Not below 0 (nor NaN,
+    // which std::clamp would pass through), not above 1.
+    const float unit = std::min(v > 0.f ? v : 0.f, 1.f);
+    return static_cast<uint8_t>(unit * float(scale) + 0.5f);
 }
 
 }  // namespace
@@ -138,7 +141,9 @@ bool ParticleSystem::configure(const ValueMap& definition, const std::string& so
             m_textureMissing = true;
         }
     }
-    m_particles.reserve(static_cast<size_t>(m_maxParticles));
+    m_count = 0;
+    m_capacity = (static_cast<size_t>(m_maxParticles) + kBlock - 1) / kBlock * kBlock;
+    m_fields.assign(kFieldCount * m_capacity, 0.f);
     m_active = m_maxParticles > 0 && m_emissionRate > 0.f;
     return true;
 }
@@ -160,46 +165,79 @@ void ParticleSystem::stopSystem() {
 }
 
 void ParticleSystem::resetSystem() {
-    m_particles.clear();
+    m_count = 0;
     m_active = m_maxParticles > 0 && m_emissionRate > 0.f;
     m_elapsed = 0.f;
     m_emitCounter = 0.f;
 }
 
 void ParticleSystem::emit() {
-    Particle p;
-    p.timeToLive = std::max(0.f, m_life + m_lifeVariance * random11());
-    p.position = Vec2(m_positionVariance.x * random11(), m_positionVariance.y * random11());
+    const size_t i = m_count++;
+    auto set = [&](Field f, float value) { field(f)[i] = value; };
+    const float timeToLive = std::max(0.f, m_life + m_lifeVariance * random11());
+    set(kTimeToLive, timeToLive);
+    // The offset across is drawn before the one along x: the order sprays have always had.
+    set(kY, m_positionVariance.y * random11());
+    set(kX, m_positionVariance.x * random11());
     const float angle = (m_angle + m_angleVariance * random11()) * kDegrees;
     const float speed = m_speed + m_speedVariance * random11();
-    p.velocity = Vec2(std::cos(angle) * speed, std::sin(angle) * speed);
+    set(kVelocityX, std::cos(angle) * speed);
+    set(kVelocityY, std::sin(angle) * speed);
     const Color4F start = clamp01({m_startColor.r + m_startColorVariance.r * random11(),
                                    m_startColor.g + m_startColorVariance.g * random11(),
                                    m_startColor.b + m_startColorVariance.b * random11(),
                                    m_startColor.a + m_startColorVariance.a * random11()});
     const Color4F end = clamp01(m_endColor);
-    p.color = start;
-    p.size = std::max(0.f, m_startSize + m_startSizeVariance * random11());
-    const float endSize = m_endSize < 0.f ? p.size : m_endSize;
-    p.rotation = 0.f;
-    p.deltaRotation = m_spin + m_spinVariance * random11();
-    if (p.timeToLive > 0.f) {
-        const float inv = 1.f / p.timeToLive;
-        p.deltaColor = {(end.r - start.r) * inv, (end.g - start.g) * inv, (end.b - start.b) * inv,
-                        (end.a - start.a) * inv};
-        p.deltaSize = (endSize - p.size) * inv;
-    } else {
-        p.deltaColor = {0.f, 0.f, 0.f, 0.f};
-    }
-    m_particles.push_back(p);
+    set(kRed, start.r);
+    set(kGreen, start.g);
+    set(kBlue, start.b);
+    set(kAlpha, start.a);
+    const float size = std::max(0.f, m_startSize + m_startSizeVariance * random11());
+    set(kSize, size);
+    const float endSize = m_endSize < 0.f ? size : m_endSize;
+    set(kRotation, 0.f);
+    set(kDeltaRotation, m_spin + m_spinVariance * random11());
+    const float inv = timeToLive > 0.f ? 1.f / timeToLive : 0.f;
+    set(kDeltaRed, timeToLive > 0.f ? (end.r - start.r) * inv : 0.f);
+    set(kDeltaGreen, timeToLive > 0.f ? (end.g - start.g) * inv : 0.f);
+    set(kDeltaBlue, timeToLive > 0.f ? (end.b - start.b) * inv : 0.f);
+    set(kDeltaAlpha, timeToLive > 0.f ? (end.a - start.a) * inv : 0.f);
+    set(kDeltaSize, timeToLive > 0.f ? (endSize - size) * inv : 0.f);
 }
+
+namespace {
+
+// The steps of a frame's update, each over whole blocks of one or two arrays (the lanes past the
+// live particles hold leftovers, whose sums nobody reads): fixed-length inner loops over arrays
+// that do not overlap are what the compiler turns into vector instructions.
+
+// value[i] += by.
+void shift(float* __restrict value, float by, size_t blocks) {
+    for (size_t b = 0; b < blocks; ++b, value += kBlock)
+        for (size_t k = 0; k < kBlock; ++k) value[k] += by;
+}
+
+// value[i] += rate[i] * dt.
+void advance(float* __restrict value, const float* __restrict rate, float dt, size_t blocks) {
+    for (size_t b = 0; b < blocks; ++b, value += kBlock, rate += kBlock)
+        for (size_t k = 0; k < kBlock; ++k) value[k] += rate[k] * dt;
+}
+
+// value[i] = max(0, value[i] + rate[i] * dt).
+void advanceNotBelowZero(float* __restrict value, const float* __restrict rate, float dt,
+                         size_t blocks) {
+    for (size_t b = 0; b < blocks; ++b, value += kBlock, rate += kBlock)
+        for (size_t k = 0; k < kBlock; ++k) value[k] = std::max(0.f, value[k] + rate[k] * dt);
+}
+
+}  // namespace
 
 void ParticleSystem::update(float dt) {
     if (m_active) {
         const float interval = 1.f / m_emissionRate;
         const size_t most = static_cast<size_t>(m_maxParticles);
-        if (m_particles.size() < most) m_emitCounter += dt;
-        while (m_particles.size() < most && m_emitCounter > interval) {
+        if (m_count < most) m_emitCounter += dt;
+        while (m_count < most && m_emitCounter > interval) {
             emit();
             m_emitCounter -= interval;
         }
@@ -207,57 +245,90 @@ void ParticleSystem::update(float dt) {
         if ((m_duration >= 0.f && m_elapsed > m_duration) || m_elapsed > kLongestDuration)
             stopSystem();
     }
-    for (size_t i = 0; i < m_particles.size();) {
-        Particle& p = m_particles[i];
-        p.timeToLive -= dt;
-        if (p.timeToLive <= 0.f) {
-            // Order among particles does not matter: fill the hole with the last one.
-            p = m_particles.back();
-            m_particles.pop_back();
-            continue;
+    if (m_count > 0) {
+        // Every particle ages and moves, then those whose time is up leave. A particle that dies
+        // this frame moves too, which nobody sees.
+        const size_t blocks = (m_count + kBlock - 1) / kBlock;
+        shift(field(kTimeToLive), -dt, blocks);
+        const Vec2 gravityStep = m_gravity * dt;
+        shift(field(kVelocityX), gravityStep.x, blocks);
+        shift(field(kVelocityY), gravityStep.y, blocks);
+        advance(field(kX), field(kVelocityX), dt, blocks);
+        advance(field(kY), field(kVelocityY), dt, blocks);
+        advance(field(kRed), field(kDeltaRed), dt, blocks);
+        advance(field(kGreen), field(kDeltaGreen), dt, blocks);
+        advance(field(kBlue), field(kDeltaBlue), dt, blocks);
+        advance(field(kAlpha), field(kDeltaAlpha), dt, blocks);
+        advance(field(kRotation), field(kDeltaRotation), dt, blocks);
+        advanceNotBelowZero(field(kSize), field(kDeltaSize), dt, blocks);
+        const float* timeToLive = field(kTimeToLive);
+        for (size_t i = 0; i < m_count;) {
+            if (!(timeToLive[i] <= 0.f)) {
+                ++i;
+                continue;
+            }
+            // Order among particles does not matter: fill the hole with the last one (which
+            // is looked at next).
+            const size_t last = --m_count;
+            for (size_t f = 0; f < kFieldCount; ++f) {
+                float* values = m_fields.data() + f * m_capacity;
+                values[i] = values[last];
+            }
         }
-        p.velocity += m_gravity * dt;
-        p.position += p.velocity * dt;
-        p.color.r += p.deltaColor.r * dt;
-        p.color.g += p.deltaColor.g * dt;
-        p.color.b += p.deltaColor.b * dt;
-        p.color.a += p.deltaColor.a * dt;
-        p.size = std::max(0.f, p.size + p.deltaSize * dt);
-        p.rotation += p.deltaRotation * dt;
-        ++i;
     }
-    if (m_autoRemoveOnFinish && !m_active && m_particles.empty() && getParent())
+    if (m_autoRemoveOnFinish && !m_active && m_count == 0 && getParent())
         removeFromParentAndCleanup(true);  // last statement: the system may be gone now
 }
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {
-    if (m_particles.empty() || m_textureMissing || opacity == 0) return;
+    if (m_count == 0 || m_textureMissing || opacity == 0) return;
     const std::span<Vertex> quads =
-        renderer.queueQuads(m_globalZOrder, m_texture.get(), m_particles.size(), m_blend);
+        renderer.queueQuads(m_globalZOrder, m_texture.get(), m_count, m_blend);
     if (quads.empty()) return;
     Vertex* q = quads.data();
     const unsigned alphaScale = opacity;
     const float cr = m_color.r / 255.f, cg = m_color.g / 255.f, cb = m_color.b / 255.f;
-    for (const Particle& p : m_particles) {
-        const float half = p.size * 0.5f;
-        // Corner offsets of the square turned clockwise by its rotation (y up).
-        float ax = half, ay = 0.f, bx = 0.f, by = half;
-        if (p.rotation != 0.f) {
-            const float r = -p.rotation * kDegrees;
+    const float* xs = field(kX);
+    const float* ys = field(kY);
+    const float* sizes = field(kSize);
+    const float* rotations = field(kRotation);
+    const float* reds = field(kRed);
+    const float* greens = field(kGreen);
+    const float* blues = field(kBlue);
+    const float* alphas = field(kAlpha);
+    const AffineTransform& m = transform;
+    // A corner in world space, summed as AffineTransform::apply sums it.
+    auto put = [&m](Vertex& v, float x, float y, Color4B color, float u, float w) {
+        v = {m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty, color, u, w};
+    };
+    for (size_t i = 0; i < m_count; ++i) {
+        const float x = xs[i], y = ys[i];
+        const float half = sizes[i] * 0.5f;
+        const Color4B color{byteOf(reds[i] * cr, 255), byteOf(greens[i] * cg, 255),
+                            byteOf(blues[i] * cb, 255), byteOf(alphas[i], alphaScale)};
+        // Bottom-left, bottom-right, top-left, top-right, as the queue takes a quad.
+        if (rotations[i] == 0.f) {
+            // Each product is made once and shared by the two corners it belongs to.
+            const float left = x - half, right = x + half, bottom = y - half, top = y + half;
+            const float aLeft = m.a * left, aRight = m.a * right, bLeft = m.b * left,
+                        bRight = m.b * right;
+            const float cBottom = m.c * bottom, cTop = m.c * top, dBottom = m.d * bottom,
+                        dTop = m.d * top;
+            q[0] = {aLeft + cBottom + m.tx, bLeft + dBottom + m.ty, color, 0.f, 1.f};
+            q[1] = {aRight + cBottom + m.tx, bRight + dBottom + m.ty, color, 1.f, 1.f};
+            q[2] = {aLeft + cTop + m.tx, bLeft + dTop + m.ty, color, 0.f, 0.f};
+            q[3] = {aRight + cTop + m.tx, bRight + dTop + m.ty, color, 1.f, 0.f};
+        } else {
+            // Corner offsets of the square turned clockwise by its rotation (y up).
+            const float r = -rotations[i] * kDegrees;
             const float c = std::cos(r), s = std::sin(r);
-            ax = c * half, ay = s * half, bx = -s * half, by = c * half;
+            const float ax = c * half, ay = s * half, bx = -s * half, by = c * half;
+            put(q[0], x - ax - bx, y - ay - by, color, 0.f, 1.f);
+            put(q[1], x + ax - bx, y + ay - by, color, 1.f, 1.f);
+            put(q[2], x - ax + bx, y - ay + by, color, 0.f, 0.f);
+            put(q[3], x + ax + bx, y + ay + by, color, 1.f, 0.f);
         }
-        const Color4B color{byteOf(p.color.r * cr, 255), byteOf(p.color.g * cg, 255),
-                            byteOf(p.color.b * cb, 255), byteOf(p.color.a, alphaScale)};
-        const Vec2 corners[4] = {{p.position.x - ax - bx, p.position.y - ay - by},
-                                 {p.position.x + ax - bx, p.position.y + ay - by},
-                                 {p.position.x - ax + bx, p.position.y - ay + by},
-                                 {p.position.x + ax + bx, p.position.y + ay + by}};
-        const float uv[4][2] = {{0.f, 1.f}, {1.f, 1.f}, {0.f, 0.f}, {1.f, 0.f}};
-        for (int k = 0; k < 4; ++k) {
-            const Vec2 w = transform.apply(corners[k]);
-            *q++ = {w.x, w.y, color, uv[k][0], uv[k][1]};
-        }
+        q += 4;
     }
 }
 

@@ -70,7 +70,7 @@ public:
     float getLifeVariance() const { return m_lifeVariance; }
     float getDuration() const { return m_duration; }
     int getTotalParticles() const { return m_maxParticles; }
-    int getParticleCount() const { return static_cast<int>(m_particles.size()); }
+    int getParticleCount() const { return static_cast<int>(m_count); }
     // Emitting (until the duration runs out or stopSystem()).
     bool isActive() const { return m_active; }
     // Stops emitting; particles alive finish their lives.
@@ -89,17 +89,21 @@ public:
     const char* getDescription() const override { return "ParticleSystem"; }
 
 private:
-    struct Particle {
-        Vec2 position;  // node space
-        Vec2 velocity;  // points per second
-        Color4F color;
-        Color4F deltaColor;  // per second
-        float size = 0.f;
-        float deltaSize = 0.f;      // per second
-        float rotation = 0.f;       // degrees, clockwise
-        float deltaRotation = 0.f;  // degrees per second
-        float timeToLive = 0.f;     // seconds
+    // The particles, one array per field, each m_capacity long and the first m_count in use: the
+    // frame's update runs down each array on its own, in blocks the compiler turns into vector
+    // instructions. Every array comes from one allocation.
+    enum Field : size_t {
+        kX, kY,                  // position, node space
+        kVelocityX, kVelocityY,  // points per second
+        kRed, kGreen, kBlue, kAlpha,
+        kDeltaRed, kDeltaGreen, kDeltaBlue, kDeltaAlpha,  // per second
+        kSize, kDeltaSize,            // points, points per second
+        kRotation, kDeltaRotation,    // degrees clockwise, degrees per second
+        kTimeToLive,                  // seconds
+        kFieldCount
     };
+    float* field(Field f) { return m_fields.data() + size_t(f) * m_capacity; }
+    const float* field(Field f) const { return m_fields.data() + size_t(f) * m_capacity; }
     bool configure(const ValueMap& definition, const std::string& source, bool log);
     void emit();
     float random11();  // uniform in [-1, 1]
@@ -122,7 +126,9 @@ private:
     bool m_textureMissing = false;  // named in the definition but not loadable: draw nothing
 
     // State.
-    std::vector<Particle> m_particles;
+    std::vector<float> m_fields;  // kFieldCount arrays of m_capacity
+    size_t m_capacity = 0;        // maxParticles rounded up to whole update blocks
+    size_t m_count = 0;           // particles alive
     bool m_active = false;
     bool m_autoRemoveOnFinish = false;
     float m_elapsed = 0.f;      // seconds since the emitter started

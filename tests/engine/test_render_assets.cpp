@@ -425,6 +425,47 @@ TEST_F(ParticleTest, ResetStartsAStoppedSprayAgain) {
     EXPECT_GT(spray->getParticleCount(), 0);
 }
 
+// Every particle's size and colour run from start to end over its own life, so each drawn quad's
+// side must match its alpha, whichever particles died before it and whatever took their place.
+TEST_F(ParticleTest, EveryQuadKeepsItsOwnParticlesSizeAndColourAsOthersDie) {
+    eng::ValueMap definition{
+        {"maxParticles", 40},          {"emissionRate", 80.0},      {"particleLife", 0.4},
+        {"particleLifeVariance", 0.2}, {"speed", 120.0},            {"angleVariance", 180.0},
+        {"gravityY", -200.0},          {"startSize", 8.0},          {"endSize", 2.0},
+        {"spin", 90.0},                {"spinVariance", 90.0},
+        {"startColor", eng::ValueVector{1.0, 0.5, 0.0, 1.0}},
+        {"endColor", eng::ValueVector{1.0, 0.0, 0.0, 0.0}}};
+    eng::ParticleSystem* spray = eng::ParticleSystem::createWithDefinition(definition, "inline");
+    spray->setPosition(320, 180);
+    m_scene->addChild(spray);
+    std::vector<eng::Renderer::CapturedDraw> captured;
+    int quadsSeen = 0;
+    for (int f = 0; f < 90; ++f) {
+        captured.clear();
+        renderer().setCapture(&captured);
+        frame();
+        renderer().setCapture(nullptr);
+        for (const eng::Renderer::CapturedDraw& d : captured) {
+            ASSERT_TRUE(d.quads);
+            ASSERT_EQ(d.vertices.size() % 4, 0u);
+            for (size_t k = 0; k < d.vertices.size(); k += 4) {
+                const eng::Vertex* q = &d.vertices[k];
+                const float alpha = q[0].color.a / 255.f;
+                // Side 8 at full alpha, 2 at none; a square, however it is turned.
+                const eng::Vec2 across{q[1].x - q[0].x, q[1].y - q[0].y};
+                const eng::Vec2 up{q[2].x - q[0].x, q[2].y - q[0].y};
+                ASSERT_NEAR(across.length(), 2.f + 6.f * alpha, 0.05f) << "frame " << f;
+                EXPECT_NEAR(up.length(), across.length(), 1e-3f);
+                EXPECT_NEAR(across.x * up.x + across.y * up.y, 0.f, 1e-2f);
+                ASSERT_NEAR(q[0].color.g, 0.5f * q[0].color.a, 1.f) << "frame " << f;
+                for (int c = 1; c < 4; ++c) EXPECT_EQ(q[c].color, q[0].color);
+                ++quadsSeen;
+            }
+        }
+    }
+    EXPECT_GT(quadsSeen, 40 * 30) << "the spray ran full, its oldest dying as new ones came";
+}
+
 TEST_F(ParticleTest, MissingOrBrokenDefinitionGivesAQuietEmptySystem) {
     writeText("broken.plist", "<plist><dict><key>maxParticles</key>");
     for (const char* plist : {"absent.plist", "broken.plist"}) {
