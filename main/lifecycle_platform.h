@@ -36,6 +36,8 @@ public:
     void waitForNextFrame(double frameInterval) override {
         m_inner.waitForNextFrame(frameInterval);
     }
+    bool setFullscreen(bool fullscreen) override { return m_inner.setFullscreen(fullscreen); }
+    bool isFullscreen() const override { return m_inner.isFullscreen(); }
 
 private:
     eng::Platform& m_inner;

@@ -16,6 +16,7 @@
 #include "engine/render/render_device.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/pressables.h"
 
 namespace eng {
 
@@ -139,6 +140,16 @@ void Director::dispatchPlatformEvents() {
             case PlatformEvent::Type::Hidden: stopAnimation(); break;
             case PlatformEvent::Type::Shown: startAnimation(); break;
             case PlatformEvent::Type::ToggleStats: setDisplayStats(!m_displayStats); break;
+            case PlatformEvent::Type::Back:
+                if (!Pressables::pressTopmostCloseButton())
+                    ENG_DEBUG("back key: no close button can be pressed now");
+                break;
+            case PlatformEvent::Type::ToggleFullscreen: {
+                const bool fullscreen = !m_platform->isFullscreen();
+                if (m_platform->setFullscreen(fullscreen))
+                    ENG_LOG("window: full screen %s", fullscreen ? "on" : "off");
+                break;
+            }
             case PlatformEvent::Type::FingerDown: m_eventDispatcher->touchesBegan(touch); break;
             case PlatformEvent::Type::FingerMove: m_eventDispatcher->touchesMoved(touch); break;
             case PlatformEvent::Type::FingerUp: m_eventDispatcher->touchesEnded(touch); break;

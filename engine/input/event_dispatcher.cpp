@@ -296,6 +296,24 @@ void EventDispatcher::touchesCancelled(const std::vector<std::pair<int, Vec2>>& 
     m_impl->finish(Phase::Cancelled, input);
 }
 
+// --- Touch queries ---
+
+std::vector<Node*> EventDispatcher::touchTargetsAt(const Vec2& point) {
+    std::vector<Node*> targets;
+    for (const RefPtr<EventListener>& base : m_impl->listenersByPriority()) {
+        if (base->getType() != EventListener::Type::TouchOneByOne) continue;
+        auto* listener = static_cast<EventListenerTouchOneByOne*>(base.get());
+        // A listener that cannot say is taken to claim the touch on its own node.
+        Node* claimant = listener->wouldClaim     ? listener->wouldClaim(point)
+                         : listener->onTouchBegan ? listener->getAssociatedNode()
+                                                  : nullptr;
+        if (!claimant) continue;
+        targets.push_back(claimant);
+        if (listener->isSwallowTouches()) break;
+    }
+    return targets;
+}
+
 // --- Finger bookkeeping ---
 
 size_t EventDispatcher::activeTouchCount() const {

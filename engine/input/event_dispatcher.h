@@ -52,6 +52,11 @@ public:
     void touchesMoved(const std::vector<std::pair<int, Vec2>>& touches);
     void touchesEnded(const std::vector<std::pair<int, Vec2>>& touches);
     void touchesCancelled(const std::vector<std::pair<int, Vec2>>& touches);
+    // The nodes a new touch at the design point would reach now, in the order they would be
+    // offered it: the claimants of the one-touch-at-a-time listeners (wouldClaim), up to and
+    // including the first that swallows. Nothing is dispatched and nothing changes. Empty
+    // during a transition, as dispatch is.
+    std::vector<Node*> touchTargetsAt(const Vec2& point);
     // Fingers currently down.
     size_t activeTouchCount() const;
     // Cancels every finger that is down (scene replaced, window lost focus).

@@ -92,7 +92,13 @@ public:
     std::function<void(Touch*, Event*)> onTouchMoved;
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
+    // Answers, without side effects, which node would take a new touch at this design point
+    // if onTouchBegan were offered it now (a menu: the item under the point), or null when
+    // it would not claim it. EventDispatcher::touchTargetsAt() asks it. Unset: the listener
+    // cannot tell, and is presumed to claim every touch, as a touch guard does.
+    std::function<Node*(const Vec2&)> wouldClaim;
     void clearHandlers() override {
+        wouldClaim = nullptr;
         onTouchBegan = nullptr;
         onTouchMoved = nullptr;
         onTouchEnded = nullptr;

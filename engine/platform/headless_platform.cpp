@@ -15,6 +15,7 @@ bool HeadlessPlatform::open(const WindowConfig& config) {
         ENG_ERROR("headless: a %d x %d window cannot be made", config.width, config.height);
         return false;
     }
+    m_fullscreen = config.fullscreen;
     m_device = SdlRenderDevice::createOffscreen(config.width, config.height);
     if (!m_device) return false;
     // Most headless frames are never looked at: only a read of the pixels rasterises one.

@@ -13,8 +13,20 @@ class RenderDevice;
 // Positions are window points, origin top left. The mouse is finger 0; touch-screen fingers
 // get small ids from 1 up, each kept while the finger is down.
 struct PlatformEvent {
-    // ToggleStats: the debug key (F3) that shows or hides the frame-time readout.
-    enum class Type { Quit, FingerDown, FingerMove, FingerUp, FingerCancel, Hidden, Shown, ToggleStats };
+    // ToggleStats: the debug key (F3) that shows or hides the frame-time readout. Back: the
+    // back key (Escape), which closes the topmost popup. ToggleFullscreen: F11.
+    enum class Type {
+        Quit,
+        FingerDown,
+        FingerMove,
+        FingerUp,
+        FingerCancel,
+        Hidden,
+        Shown,
+        ToggleStats,
+        Back,
+        ToggleFullscreen
+    };
     Type type = Type::Quit;
     int finger = 0;
     float x = 0.f;
@@ -43,6 +55,16 @@ public:
     virtual double getTime() const = 0;
     // Waits for the next frame on a real display (vsync or sleep); headless returns at once.
     virtual void waitForNextFrame(double frameInterval) = 0;
+    // Full screen (on the desktop's resolution) or back to the window; false, with a log line,
+    // when the window system refuses. A platform without a window only remembers the state.
+    virtual bool setFullscreen(bool fullscreen) {
+        m_fullscreen = fullscreen;
+        return true;
+    }
+    virtual bool isFullscreen() const { return m_fullscreen; }
+
+protected:
+    bool m_fullscreen = false;  // what setFullscreen() last made true, or the opening state
 };
 
 }  // namespace eng

@@ -60,6 +60,17 @@ bool SdlPlatform::open(const WindowConfig& config) {
         return false;
     }
     m_lastFrame = getTime();
+    m_fullscreen = config.fullscreen;
+    return true;
+}
+
+bool SdlPlatform::setFullscreen(bool fullscreen) {
+    if (!m_window) return false;
+    if (SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        ENG_WARN("cannot %s full screen: %s", fullscreen ? "go" : "leave", SDL_GetError());
+        return false;
+    }
+    m_fullscreen = fullscreen;
     return true;
 }
 
@@ -197,8 +208,13 @@ void SdlPlatform::translate(const SDL_Event& event, std::vector<PlatformEvent>& 
             }
             break;
         case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_F3 && !event.key.repeat)
+            if (event.key.repeat) break;  // a held key acts once
+            if (event.key.keysym.sym == SDLK_F3)
                 out.push_back({Type::ToggleStats, 0, 0.f, 0.f});
+            else if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
+                out.push_back({Type::Back, 0, 0.f, 0.f});
+            else if (event.key.keysym.sym == SDLK_F11)
+                out.push_back({Type::ToggleFullscreen, 0, 0.f, 0.f});
             break;
         case SDL_APP_WILLENTERBACKGROUND:
             setHidden(true, out);

@@ -4,7 +4,7 @@
 // get small ids from 1 up, each kept while its finger is down (SDL's own mouse events made from
 // touches are ignored, so a touch is never seen twice). Minimised, hidden or sent to the
 // background -> Hidden (fingers still down are cancelled); restored, shown or back -> Shown.
-// F3 -> ToggleStats.
+// F3 -> ToggleStats, Escape -> Back, F11 -> ToggleFullscreen.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,7 @@ public:
     double getTime() const override;
     // With vsync the present has already waited; otherwise sleeps out the rest of the frame.
     void waitForNextFrame(double frameInterval) override;
+    bool setFullscreen(bool fullscreen) override;
 
     SDL_Window* getWindow() const { return m_window; }
     SdlRenderDevice* getSdlRenderDevice() const { return m_device.get(); }

@@ -211,6 +211,7 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     m_listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     m_listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     m_listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    m_listener->wouldClaim = [this](const Vec2& point) -> Node* { return itemToPressAt(point); };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         m_listener.get(), this);
     return true;
@@ -259,13 +260,17 @@ MenuItem* Menu::getItemForTouch(const Vec2& worldPoint) const {
     return nullptr;
 }
 
+MenuItem* Menu::itemToPressAt(const Vec2& worldPoint) {
+    if (m_pressedItem || !m_enabled) return nullptr;
+    for (const Node* n = this; n; n = n->getParent())
+        if (!n->isVisible()) return nullptr;
+    sortAllChildren();
+    return getItemForTouch(worldPoint);
+}
+
 bool Menu::onTouchBegan(Touch* touch, Event* event) {
     (void)event;
-    if (m_pressedItem || !m_enabled || !isVisible()) return false;
-    for (const Node* p = getParent(); p; p = p->getParent())
-        if (!p->isVisible()) return false;
-    sortAllChildren();
-    MenuItem* item = getItemForTouch(touch->getLocation());
+    MenuItem* item = itemToPressAt(touch->getLocation());
     if (!item) return false;
     m_pressedItem = item;
     item->selected();

@@ -39,6 +39,10 @@ public:
     bool isEnabled() const { return m_enabled; }
     bool isSelected() const { return m_selected; }
     void setCallback(const MenuCallback& callback) { m_callback = callback; }
+    // Marks the item as the close button of its popup: the back key (Escape) presses the
+    // topmost such item that a touch would reach now (Pressables::pressTopmostCloseButton).
+    void setClosesPopup(bool closes) { m_closesPopup = closes; }
+    bool closesPopup() const { return m_closesPopup; }
 
     // The touch area in the item's own space: its content size from its origin.
     Rect rect() const;
@@ -51,6 +55,7 @@ protected:
     MenuCallback m_callback;
     bool m_enabled = true;
     bool m_selected = false;
+    bool m_closesPopup = false;  // see setClosesPopup()
 };
 
 // A menu item made of images (any nodes): the normal image, the selected image shown instead of
@@ -140,6 +145,9 @@ protected:
     void onTouchCancelled(Touch* touch, Event* event);
     // The topmost enabled, visible item under the design point, or null.
     MenuItem* getItemForTouch(const Vec2& worldPoint) const;
+    // The item a new touch at the design point would press now, or null: none while another
+    // touch holds an item, while the menu is disabled or hidden (itself or an ancestor).
+    MenuItem* itemToPressAt(const Vec2& worldPoint);
     void releasePressedItem();
 
 private:

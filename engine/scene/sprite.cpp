@@ -22,7 +22,9 @@ Rect wholeTexture(const Texture2D* texture) {
 
 Sprite* Sprite::create(const std::string& file) {
     // The texture cache logs a missing or broken file; the sprite stays empty.
-    return createWithTexture(TextureCache::getInstance()->addImage(file));
+    Sprite* sprite = createWithTexture(TextureCache::getInstance()->addImage(file));
+    sprite->m_resourceName = file;
+    return sprite;
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
@@ -45,8 +47,11 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
-        return createWithSpriteFrame(frame);
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+        Sprite* sprite = createWithSpriteFrame(frame);
+        sprite->m_resourceName = name;
+        return sprite;
+    }
     return create(name);
 }
 
@@ -70,6 +75,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
 
 void Sprite::setTexture(Texture2D* texture) {
     if (texture == m_texture) return;
+    m_resourceName = texture ? texture->getPath() : std::string();
     if (texture) texture->retain();
     if (m_texture) m_texture->release();
     m_texture = texture;
@@ -89,6 +95,7 @@ void Sprite::setTextureRect(const Rect& rect) {
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
     setTexture(frame->getTexture());
+    m_resourceName.clear();  // the sheet's file is not the picture's name
     const Rect& rect = frame->getRect();
     const Size& original = frame->getOriginalSize();
     m_textureRect = rect;

@@ -45,6 +45,12 @@ public:
     void setFlippedY(bool flipped);
     bool isFlippedX() const { return m_flippedX; }
     bool isFlippedY() const { return m_flippedY; }
+    // The resource the picture came from: the file or frame name it was made from, else the
+    // file of the texture it was last given; empty when unknown (a sheet frame set later, a
+    // texture made in memory). A name whose file failed to load is kept: the sprite still
+    // stands for that picture.
+    const std::string& getResourceName() const { return m_resourceName; }
+    void setResourceName(const std::string& name) { m_resourceName = name; }
     void setBlendMode(BlendMode blend) { m_blend = blend; }
     BlendMode getBlendMode() const { return m_blend; }
 
@@ -55,6 +61,7 @@ protected:
     void updateQuad();
 
     Texture2D* m_texture = nullptr;  // retained
+    std::string m_resourceName;      // see getResourceName()
     Rect m_textureRect;
     bool m_rectRotated = false;  // the rectangle is stored turned clockwise in the texture
     Vec2 m_offsetPosition;       // lower-left corner of the drawn quad in node space

@@ -185,12 +185,14 @@ void PageView::releaseDrag() {
     scrollToPage(target);
 }
 
+bool PageView::wouldClaimTouchAt(const Vec2& worldPoint) const {
+    if (m_dragging || m_pages.empty()) return false;
+    return Widget::wouldClaimTouchAt(worldPoint);
+}
+
 bool PageView::onTouchBegan(Touch* touch, Event* event) {
     (void)event;
-    if (m_dragging || !m_enabled || !m_touchEnabled || m_pages.empty()) return false;
-    for (const Node* n = this; n; n = n->getParent())
-        if (!n->isVisible()) return false;
-    if (!hitTest(touch->getLocation())) return false;
+    if (!wouldClaimTouchAt(touch->getLocation())) return false;
     beginDrag(touch, true);
     return true;
 }

@@ -62,6 +62,8 @@ public:
     // The node that holds the pages; it moves left as pages turn.
     Layout* getInnerContainer() const { return m_container; }
     bool clipsChildTouches() const override { return true; }
+    // Not while a drag is running, nor with no page.
+    bool wouldClaimTouchAt(const Vec2& worldPoint) const override;
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
 
     const char* getDescription() const override { return "PageView"; }

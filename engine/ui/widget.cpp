@@ -78,6 +78,9 @@ void Widget::registerListener() {
         m_listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
         m_listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
         m_listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+        m_listener->wouldClaim = [this](const Vec2& point) -> Node* {
+            return wouldClaimTouchAt(point) ? this : nullptr;
+        };
     }
     m_listener->setSwallowTouches(m_swallowTouches);
     if (!m_listener->isRegistered())
@@ -140,13 +143,17 @@ void Widget::report(TouchEventType type) {
     }
 }
 
-bool Widget::onTouchBegan(Touch* touch, Event* event) {
-    (void)event;
+bool Widget::wouldClaimTouchAt(const Vec2& worldPoint) const {
     if (m_touchActive || !m_enabled || !m_touchEnabled) return false;
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;
+    return hitTest(worldPoint);
+}
+
+bool Widget::onTouchBegan(Touch* touch, Event* event) {
+    (void)event;
+    if (!wouldClaimTouchAt(touch->getLocation())) return false;
     m_touchBeganPosition = touch->getLocation();
-    if (!hitTest(m_touchBeganPosition)) return false;
     RefPtr<Widget> keep(this);  // a handler may remove the widget
     m_touchActive = true;
     m_cancelledByParent = false;

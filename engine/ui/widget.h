@@ -53,6 +53,10 @@ public:
 
     // True when the design point lies on the content rectangle and inside clipping ancestors.
     virtual bool hitTest(const Vec2& worldPoint) const;
+    // True when a new touch at the design point would be claimed by this widget now (the
+    // test onTouchBegan makes, without its effects): enabled, touch-enabled, shown with every
+    // ancestor, not following a touch, and hit.
+    virtual bool wouldClaimTouchAt(const Vec2& worldPoint) const;
     // True for widgets whose rectangle limits the touch area of what they hold.
     virtual bool clipsChildTouches() const { return false; }
 

@@ -17,6 +17,7 @@
 #include "engine/input/event_dispatcher.h"
 #include "engine/input/touch.h"
 #include "engine/platform/platform.h"
+#include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
 
 namespace {
@@ -371,6 +372,40 @@ TEST_F(DirectorTest, QuitEventEndsRun) {
     };
     EXPECT_EQ(director->run(), 0);
     EXPECT_EQ(platform.polls, 4);
+    director->setPlatform(nullptr);
+}
+
+// The keys a window sends: the back key presses the close button of the popup on top (as a
+// finger would, so its callback runs), F11 turns full screen on and off.
+TEST_F(DirectorTest, BackKeyPressesTheCloseButtonAndF11TogglesFullScreen) {
+    FakePlatform platform;
+    director->setPlatform(&platform);
+    eng::Scene* scene = eng::Scene::create();
+    director->runWithScene(scene);
+    int closed = 0;
+    eng::Node* image = eng::Node::create();
+    image->setContentSize({50.f, 50.f});
+    auto* close = eng::MenuItemSprite::create(image, nullptr, [&](eng::Ref*) { ++closed; });
+    close->setPosition(100.f, 100.f);
+    scene->addChild(eng::Menu::create(close, nullptr));
+    frames(1);
+
+    using Type = eng::PlatformEvent::Type;
+    platform.queued.push_back({Type::Back});
+    frames(1);
+    EXPECT_EQ(closed, 0);  // not marked as a close button
+    close->setClosesPopup(true);
+    platform.queued.push_back({Type::Back});
+    frames(1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(close->isSelected());
+
+    platform.queued.push_back({Type::ToggleFullscreen});
+    frames(1);
+    EXPECT_TRUE(platform.isFullscreen());
+    platform.queued.push_back({Type::ToggleFullscreen});
+    frames(1);
+    EXPECT_FALSE(platform.isFullscreen());
     director->setPlatform(nullptr);
 }
 
