@@ -208,6 +208,11 @@ std::string CommandLine::usage() {
         text += left + flag.help + "\n";
     }
     text +=
+        "\nControls: drag with the mouse or a finger to slice; tap or click a button to press it.\n"
+        "  Escape   close the topmost popup that has a close button (as pressing that button)\n"
+        "  F11      full screen on and off\n"
+        "  F3       frame-time readout on and off\n"
+        "The window's close button ends the game.\n"
         "\nThe config file $XDG_CONFIG_HOME/pelmora/config (else ~/.config/pelmora/config) holds\n"
         "'key = value' lines; its one key is time_service. Flags win over the file.\n";
     return text;

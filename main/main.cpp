@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
-#include "app/GlobalState.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/sdl_mixer_backend.h"
 #include "engine/audio/virtual_mixer_backend.h"
@@ -32,12 +31,13 @@
 #include "main/auto_player.h"
 #include "main/command_line.h"
 #include "main/config_file.h"
+#include "main/game_start.h"
 #include "main/headless_host.h"
 #include "main/lifecycle_platform.h"
 #include "main/level_state_fields.h"
 #include "main/play_state_fields.h"
+#include "main/scene_commands.h"
 #include "main/script_runner.h"
-#include "play/CGameMain.h"
 
 namespace {
 
@@ -68,14 +68,6 @@ void applyConfig(const pelmora::Options& options) {
     } else {
         ENG_DEBUG("no time service set: the daily reward counts days by the device clock");
     }
-}
-
-void startGameOfMode(const pelmora::Options& options) {
-    if (options.start == pelmora::StartMode::Menu) return;
-    // Classic is any level of 0 or less; -1 is what the mode select sets for it.
-    g_iLevel = options.start == pelmora::StartMode::Classic ? -1 : options.startLevel;
-    if (eng::Scene* scene = CGameMain::CreateMain())
-        eng::Director::getInstance()->replaceScene(scene);
 }
 
 }  // namespace
@@ -111,8 +103,10 @@ int main(int argc, char** argv) {
         host = std::make_unique<pelmora::HeadlessHost>(*headless);
         script = std::make_unique<pelmora::ScriptRunner>(*host, std::cout);
         pelmora::registerAutoplayCommand(*script);
+        pelmora::SceneCommands::install(*script);
         pelmora::PlayStateFields::install();
         pelmora::LevelStateFields::install();
+        pelmora::SceneCommands::installStateFields();
         if (!options.scriptPath.empty() && !script->load(options.scriptPath)) {
             for (const std::string& error : script->errors())
                 std::fprintf(stderr, "pelmora: %s\n", error.c_str());
@@ -166,7 +160,7 @@ int main(int argc, char** argv) {
     // After the launch, which turns the readout off as the game's own start-up does.
     if (options.stats) director->setDisplayStats(true);
     director->setFrameLimit(static_cast<uint64_t>(options.quitAfterFrames));
-    startGameOfMode(options);
+    pelmora::GameStart::begin(options.start, options.startLevel);
 
     int status = script ? script->run() : director->run();
 

@@ -68,21 +68,12 @@ double number(const std::string& text) {
     return v;
 }
 
-void inject(ScriptRunner& runner, PlatformEvent::Type type, double x, double y, int finger) {
-    eng::Vec2 window = runner.host().designToWindow({static_cast<float>(x), static_cast<float>(y)});
-    PlatformEvent event;
-    event.type = type;
-    event.finger = finger;
-    event.x = window.x;
-    event.y = window.y;
-    runner.host().injectEvent(event);
-}
-
 ScriptRunner::CommandSyntax fingerCommand(const char* usage, PlatformEvent::Type type) {
     return {usage, 2, 3, checkFinger, [type](ScriptRunner& runner, const Args& args) {
                 long long finger = 0;
                 if (args.size() > 2) ScriptRunner::parseCount(args[2], &finger);
-                inject(runner, type, number(args[0]), number(args[1]), static_cast<int>(finger));
+                runner.injectFinger(type, number(args[0]), number(args[1]),
+                                    static_cast<int>(finger));
             }};
 }
 
@@ -127,14 +118,9 @@ void ScriptRunner::registerBuiltins() {
     registerCommand("down", fingerCommand("down X Y [F]", PlatformEvent::Type::FingerDown));
     registerCommand("move", fingerCommand("move X Y [F]", PlatformEvent::Type::FingerMove));
     registerCommand("up", fingerCommand("up X Y [F]", PlatformEvent::Type::FingerUp));
-    registerCommand("tap", {"tap X Y", 2, 2, [](const Args& a) { return checkNumbers(a, 2); },
-                            [](ScriptRunner& r, const Args& a) {
-                                double x = number(a[0]), y = number(a[1]);
-                                inject(r, PlatformEvent::Type::FingerDown, x, y, 0);
-                                r.runFrames(1);
-                                inject(r, PlatformEvent::Type::FingerUp, x, y, 0);
-                                r.runFrames(1);
-                            }});
+    registerCommand("tap",
+                    {"tap X Y", 2, 2, [](const Args& a) { return checkNumbers(a, 2); },
+                     [](ScriptRunner& r, const Args& a) { r.tap(number(a[0]), number(a[1])); }});
     registerCommand("swipe", {"swipe X1 Y1 X2 Y2 S", 5, 5,
                               [](const Args& a) {
                                   std::string error = checkNumbers(a, 4);
@@ -144,16 +130,16 @@ void ScriptRunner::registerBuiltins() {
                                   double x1 = number(a[0]), y1 = number(a[1]);
                                   double x2 = number(a[2]), y2 = number(a[3]);
                                   long long steps = std::max(1LL, framesFor(number(a[4])));
-                                  inject(r, PlatformEvent::Type::FingerDown, x1, y1, 0);
+                                  r.injectFinger(PlatformEvent::Type::FingerDown, x1, y1);
                                   r.runFrames(1);
                                   for (long long i = 1; i <= steps; ++i) {
                                       double t =
                                           static_cast<double>(i) / static_cast<double>(steps);
-                                      inject(r, PlatformEvent::Type::FingerMove, x1 + (x2 - x1) * t,
-                                             y1 + (y2 - y1) * t, 0);
+                                      r.injectFinger(PlatformEvent::Type::FingerMove,
+                                                     x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
                                       r.runFrames(1);
                                   }
-                                  inject(r, PlatformEvent::Type::FingerUp, x2, y2, 0);
+                                  r.injectFinger(PlatformEvent::Type::FingerUp, x2, y2);
                                   r.runFrames(1);
                               }});
     registerCommand("post", {"post NAME", 1, 1, nullptr,
@@ -264,13 +250,34 @@ int ScriptRunner::run() {
     return m_status;
 }
 
-void ScriptRunner::failWrite(const std::string& path, const std::string& reason) {
+void ScriptRunner::fail(int status, const std::string& reason) {
     const int line = m_current ? m_current->line : 0;
     // Straight to stderr, not the log: the message must be seen whatever --log-level says.
-    std::fprintf(stderr, "pelmora: script line %d: cannot write '%s': %s; the script stops\n",
-                 line, eng::printable(path).c_str(), eng::printable(reason).c_str());
-    m_status = kWriteFailed;
+    std::fprintf(stderr, "pelmora: script line %d: %s; the script stops\n", line,
+                 eng::printable(reason).c_str());
+    m_status = status;
     stop();
+}
+
+void ScriptRunner::failWrite(const std::string& path, const std::string& reason) {
+    fail(kWriteFailed, "cannot write '" + path + "': " + reason);
+}
+
+void ScriptRunner::injectFinger(PlatformEvent::Type type, double x, double y, int finger) {
+    eng::Vec2 window = m_host.designToWindow({static_cast<float>(x), static_cast<float>(y)});
+    PlatformEvent event;
+    event.type = type;
+    event.finger = finger;
+    event.x = window.x;
+    event.y = window.y;
+    m_host.injectEvent(event);
+}
+
+void ScriptRunner::tap(double x, double y) {
+    injectFinger(PlatformEvent::Type::FingerDown, x, y);
+    runFrames(1);
+    injectFinger(PlatformEvent::Type::FingerUp, x, y);
+    runFrames(1);
 }
 
 void ScriptRunner::runFrames(long long n) {

@@ -15,11 +15,13 @@
 //   dump [PATH]            the state as one line of JSON, to stdout or appended to PATH
 //   tree [PATH]            the running scene's node tree as one line of JSON, likewise
 //   quit                   end now
+// Other parts of the executable add their commands (autoplay, press, key, start).
 //
 // '#' starts a comment (a path cannot hold '#' or blanks); blank lines are skipped; a UTF-8
 // byte-order mark at the start is skipped. Messages quote the script with control bytes escaped.
 // Every write (shot, dump, tree) is checked: when one fails, the script stops with a message on
-// stderr and run() returns kWriteFailed. Design
+// stderr and run() returns kWriteFailed; a command that finds nothing to act on stops it with
+// kNotFound. Design
 // points have their origin at the lower left. A finger event is queued and delivered at the
 // next frame, through the same path as a real finger. The whole script is checked before the
 // first command runs: every malformed line is reported as "FILE:LINE: reason" and nothing runs.
@@ -41,6 +43,7 @@ namespace pelmora {
 class ScriptRunner {
 public:
     using Args = std::vector<std::string>;
+    static constexpr int kNotFound = 3;     // exit status when a command finds nothing to act on
     static constexpr int kWriteFailed = 4;  // exit status when a shot, dump or tree fails
 
     struct CommandSyntax {
@@ -85,8 +88,15 @@ public:
     }
     // Ends the script after the running command.
     void stop() { m_stopped = true; }
+    // The running command cannot go on: says why on stderr (with the script line) and stops
+    // the script; run() returns `status`.
+    void fail(int status, const std::string& reason);
     // A write of the running command failed: says so on stderr and stops with kWriteFailed.
     void failWrite(const std::string& path, const std::string& reason);
+    // Queues finger event `type` of `finger` at design point (x, y) for the next frame.
+    void injectFinger(eng::PlatformEvent::Type type, double x, double y, int finger = 0);
+    // Down at (x, y), one frame, up, one frame: a finger's tap.
+    void tap(double x, double y);
     // One line of output to the runner's stream, or appended to `path` when it is not empty.
     void writeLine(const std::string& line, const std::string& path);
     // The command being run (for log lines).

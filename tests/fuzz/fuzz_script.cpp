@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "main/auto_player.h"
+#include "main/scene_commands.h"
 #include "main/script_runner.h"
 #include "tests/support/counting_script_host.h"
 
@@ -13,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     test_support::CountingScriptHost host;
     std::ostringstream out;
     pelmora::ScriptRunner runner(host, out);
+    // The whole language of the executable: the commands other parts add check their own
+    // arguments.
+    pelmora::registerAutoplayCommand(runner);
+    pelmora::SceneCommands::install(runner);
     runner.parse(std::string(reinterpret_cast<const char*>(data), size), "fuzz.txt");
     for (const std::string& error : runner.errors()) {
         for (unsigned char c : error) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +178,82 @@ TEST_F(Scenario, ATapOnThePauseButtonGoesThroughTheRealInputPath) {
     Result r = play("frames 1\npost AdvLayer\ntap 80 100\nframes 1\ndump\n",
                     {"--start", "classic", "--window", "1280x720"});
     EXPECT_TRUE(contains(nodes(r.line(0)), "CPauseScene")) << r.out;
+}
+
+// The pressable things of a dump, as "image@x,y" (image "null" for an unnamed one).
+std::vector<std::string> buttons(const rapidjson::Value& dump) {
+    std::vector<std::string> out;
+    for (const auto& b : dump["buttons"].GetArray()) {
+        char at[64];
+        std::snprintf(at, sizeof at, "@%g,%g", b["x"].GetDouble(), b["y"].GetDouble());
+        out.push_back((b["image"].IsNull() ? std::string("null") : b["image"].GetString()) + at);
+    }
+    return out;
+}
+
+std::vector<std::string> images(const rapidjson::Value& dump) {
+    std::vector<std::string> out;
+    for (const auto& b : dump["buttons"].GetArray())
+        out.push_back(b["image"].IsNull() ? "null" : b["image"].GetString());
+    return out;
+}
+
+// A classic game opens behind its gift offer, whose guard covers the pause button until the
+// offer goes.
+TEST_F(Scenario, PressTapsWhatATouchWouldReachByItsPictureAndTheDumpListsIt) {
+    // A wide window, so a wrong design-to-window conversion would miss the button.
+    Result r = play(
+        "frames 1\ndump\npost AdvLayer\nframes 1\ndump\npress PauseScene/PauseBt.png\n"
+        "frames 1\ndump\n",
+        {"--start", "classic", "--window", "1280x720"});
+    ASSERT_EQ(r.lines.size(), 3u) << r.out << r.err;
+    EXPECT_TRUE(contains(nodes(r.line(0)), "AdvScene"));
+    EXPECT_FALSE(contains(images(r.line(0)), "PauseScene/PauseBt.png")) << "under the guard";
+
+    const auto& open = r.line(1);
+    EXPECT_EQ(buttons(open), std::vector<std::string>{"PauseScene/PauseBt.png@80,100"});
+    EXPECT_GT(open["buttons"][0]["w"].GetDouble(), 10.0);
+    EXPECT_GT(open["buttons"][0]["h"].GetDouble(), 10.0);
+    EXPECT_TRUE(contains(nodes(r.line(2)), "CPauseScene")) << r.out;
+}
+
+TEST_F(Scenario, PressOfAPictureNobodyCanPressStopsWithStatusThreeAndSaysWhatCan) {
+    struct Case {
+        const char* before;
+        const char* press;
+        const char* says;
+    };
+    const char* kOfferGone = "post AdvLayer\nframes 1\n";
+    const Case cases[] = {
+        {kOfferGone, "press GameEnd/ReStare.png",
+         "no 'GameEnd/ReStare.png' can be pressed now; pressable now: PauseScene/PauseBt.png;"},
+        {kOfferGone, "press PauseScene/PauseBt.png 2",
+         "no 2nd 'PauseScene/PauseBt.png' can be pressed now (1 can); pressable now: "
+         "PauseScene/PauseBt.png;"},
+        {"", "press PauseScene/PauseBt.png", "no 'PauseScene/PauseBt.png' can be pressed now"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press);
+        std::string script = std::string("frames 1\n") + c.before + c.press + "\ndump\n";
+        Result r = run({"--start", "classic"}, &script);
+        EXPECT_EQ(r.exitCode, 3) << r.err;
+        EXPECT_NE(r.err.find("press: " + std::string(c.says)), std::string::npos) << r.err;
+        EXPECT_TRUE(r.lines.empty()) << "the script stops at the press: " << r.out;
+    }
+}
+
+TEST_F(Scenario, StartReplacesTheRunningSceneByANewGameOfThatMode) {
+    Result r = play("frames 1\nstart level:2\nframes 1\ndump\nstart classic\nframes 1\ndump\n");
+    ASSERT_EQ(r.lines.size(), 2u) << r.out << r.err;
+    const auto& level = r.line(0);
+    EXPECT_STREQ(level["scene"].GetString(), "CGameMain");
+    EXPECT_EQ(level["globals"]["g_iLevel"].GetInt(), 2);
+    EXPECT_TRUE(contains(nodes(level), "GetPlayTime"));
+    const auto& classic = r.line(1);
+    EXPECT_STREQ(classic["scene"].GetString(), "CGameMain");
+    EXPECT_EQ(classic["globals"]["g_iLevel"].GetInt(), -1);
+    EXPECT_TRUE(contains(nodes(classic), "CPlayerLife"));
+    EXPECT_FALSE(contains(nodes(classic), "GetPlayTime"));
 }
 
 TEST_F(Scenario, AWideWindowGetsTheFixedWidthDesignResolution) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "main/lifecycle_platform.h"
+#include "main/scene_commands.h"
 #include "main/script_runner.h"
 
 using eng::PlatformEvent;
@@ -28,10 +29,13 @@ public:
         steps.push_back("frame");
     }
     void injectEvent(const PlatformEvent& e) override {
-        const char* kind = e.type == PlatformEvent::Type::FingerDown   ? "down"
-                           : e.type == PlatformEvent::Type::FingerMove ? "move"
-                           : e.type == PlatformEvent::Type::FingerUp   ? "up"
-                                                                       : "other";
+        const char* kind = e.type == PlatformEvent::Type::FingerDown         ? "down"
+                           : e.type == PlatformEvent::Type::FingerMove       ? "move"
+                           : e.type == PlatformEvent::Type::FingerUp         ? "up"
+                           : e.type == PlatformEvent::Type::Back             ? "back"
+                           : e.type == PlatformEvent::Type::ToggleFullscreen ? "fullscreen"
+                           : e.type == PlatformEvent::Type::ToggleStats      ? "stats"
+                                                                             : "other";
         char text[96];
         std::snprintf(text, sizeof text, "%s %d %g,%g", kind, e.finger, e.x, e.y);
         steps.push_back(text);
@@ -150,6 +154,33 @@ TEST(ScriptRunner, ReportsEveryMalformedLineBeforeRunningAny) {
     EXPECT_NE(runner.errors()[0].find("unknown command 'wiat'"), std::string::npos);
     EXPECT_NE(runner.errors()[1].find("expected: wait S"), std::string::npos);
     EXPECT_EQ(host.frames, 0);
+}
+
+TEST(SceneCommands, CheckTheirArgumentsAndSendKeysAsAWindowWould) {
+    Session bad;
+    pelmora::SceneCommands::install(bad.runner);
+    const char* script =
+        "press\n"            // 1 no image
+        "press A.png 0\n"    // 2 counted from 1
+        "press A.png two\n"  // 3 not a number
+        "press A.png 1 2\n"  // 4 too many
+        "press A.png 3\n"    // 5 fine
+        "key space\n"        // 6 unknown key
+        "key\n"              // 7 no key
+        "start menu\n"       // 8 no such mode
+        "start level:0\n"    // 9 levels count from 1
+        "start level:12\n";  // 10 fine
+    EXPECT_FALSE(bad.runner.parse(script, "bad.txt"));
+    std::vector<int> lines;
+    for (const std::string& e : bad.runner.errors()) lines.push_back(std::stoi(e.substr(8)));
+    EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9}));
+
+    Session keys;
+    pelmora::SceneCommands::install(keys.runner);
+    keys.play("key escape\nkey f11\nkey f3\n");
+    // Keys arrive with the next frame, as a window's do: no frame is run for them.
+    EXPECT_EQ(keys.host.steps,
+              (std::vector<std::string>{"back 0 0,0", "fullscreen 0 0,0", "stats 0 0,0"}));
 }
 
 TEST(ScriptRunner, AMissingScriptFileIsAnError) {
