@@ -1,5 +1,9 @@
 #include "main/headless_host.h"
 
+#include <signal.h>
+
+#include <csignal>
+
 #include "engine/base/log.h"
 #include "engine/base/main_thread_queue.h"
 #include "engine/core/director.h"
@@ -10,6 +14,21 @@
 #include "main/tree_dump.h"
 
 namespace pelmora {
+
+namespace {
+volatile std::sig_atomic_t s_stopSignal = 0;  // set by the signal handler, read between frames
+}  // namespace
+
+void HeadlessHost::stopOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = [](int signal) { s_stopSignal = signal; };
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+}
+
+int HeadlessHost::stopSignal() {
+    return s_stopSignal;
+}
 
 void HeadlessHost::runFrame() {
     eng::Director::getInstance()->mainLoop(kFrameTime);
@@ -25,7 +44,7 @@ eng::Vec2 HeadlessHost::designToWindow(const eng::Vec2& designPoint) const {
 }
 
 bool HeadlessHost::isEnding() const {
-    return eng::Director::getInstance()->isEnding();
+    return s_stopSignal != 0 || eng::Director::getInstance()->isEnding();
 }
 
 void HeadlessHost::post(const std::string& name) {

@@ -17,6 +17,13 @@ public:
 
     explicit HeadlessHost(eng::HeadlessPlatform& platform) : m_platform(platform) {}
 
+    // From now on SIGINT and SIGTERM end the run cleanly: the script stops before its next
+    // frame and the game shuts down as at the end of a script (so a sanitizer's leak check still
+    // runs). A long headless run (a soak) is stopped this way.
+    static void stopOnSignals();
+    // The signal that stopped the run, or 0.
+    static int stopSignal();
+
     void runFrame() override;
     void injectEvent(const eng::PlatformEvent& event) override;
     eng::Vec2 designToWindow(const eng::Vec2& designPoint) const override;

@@ -3,7 +3,8 @@
 // frame by frame through a scenario script when headless.
 //
 // Exit status: 0 at the end of the game or the script; 1 when the window cannot be opened; 2 for
-// a bad flag or a malformed script.
+// a bad flag or a malformed script; 3 when a script's press finds nothing to press; 4 when a
+// script's write fails; 128 + N when signal N (SIGINT, SIGTERM) stopped a headless run.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -43,6 +44,7 @@ namespace {
 
 constexpr int kExitWindow = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitSignal = 128;  // + the signal that stopped a headless run, as shells report it
 
 // Flags win over the config file.
 void applyConfig(const pelmora::Options& options) {
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<pelmora::ScriptRunner> script;
     if (headless) {
         host = std::make_unique<pelmora::HeadlessHost>(*headless);
+        pelmora::HeadlessHost::stopOnSignals();
         script = std::make_unique<pelmora::ScriptRunner>(*host, std::cout);
         pelmora::registerAutoplayCommand(*script);
         pelmora::SceneCommands::install(*script);
@@ -163,6 +166,11 @@ int main(int argc, char** argv) {
     pelmora::GameStart::begin(options.start, options.startLevel);
 
     int status = script ? script->run() : director->run();
+    if (const int signal = pelmora::HeadlessHost::stopSignal()) {
+        ENG_LOG("headless: stopped by signal %d at frame %llu", signal,
+                static_cast<unsigned long long>(director->getTotalFrames()));
+        status = kExitSignal + signal;
+    }
 
     // --- Shutdown: background jobs first, then scenes, sounds, textures, saves, window ---
     // A time request still on its way is given up: a slow or silent service never holds the

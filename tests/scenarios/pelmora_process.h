@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,9 +71,12 @@ inline constexpr std::chrono::seconds kDeadline{400};
 // Runs pelmora with `args`. The user's own config and saves never take part: the config and
 // data homes are `scratch`/config and `scratch`/xdg-data, and stdout and stderr go to
 // `scratch`/stdout<tag>.txt and stderr<tag>.txt. The exit code is not judged here.
+// `whileRunning`, when given, is called with the child's pid every few milliseconds until it
+// ends (to signal it, for example).
 inline Run RunPelmora(std::vector<std::string> args, const fs::path& scratch,
                       const std::string& tag = "",
-                      std::chrono::steady_clock::duration limit = kDeadline) {
+                      std::chrono::steady_clock::duration limit = kDeadline,
+                      const std::function<void(pid_t)>& whileRunning = {}) {
     std::vector<std::string> argv{PELMORA_EXECUTABLE};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
@@ -118,6 +122,7 @@ inline Run RunPelmora(std::vector<std::string> args, const fs::path& scratch,
             ADD_FAILURE() << "pelmora did not finish in time";
             break;
         }
+        if (whileRunning) whileRunning(pid);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -239,6 +240,28 @@ TEST_F(Scenario, PressOfAPictureNobodyCanPressStopsWithStatusThreeAndSaysWhatCan
         EXPECT_EQ(r.exitCode, 3) << r.err;
         EXPECT_NE(r.err.find("press: " + std::string(c.says)), std::string::npos) << r.err;
         EXPECT_TRUE(r.lines.empty()) << "the script stops at the press: " << r.out;
+    }
+}
+
+// A long run (a soak) is ended by a signal, and must still shut down as at a script's end, so
+// that a sanitizer's leak check runs.
+TEST_F(Scenario, ASignalStopsAHeadlessRunBeforeItsNextFrameAndItShutsDownCleanly) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const fs::path up = dir / ("up" + std::to_string(signal) + ".jsonl");
+        std::string script = "frames 1\ndump " + up.string() + "\nwait 100000\ndump\n";
+        bool sent = false;
+        pelmora_process::Run r = pelmora_process::RunPelmora(
+            pelmora_process::ScriptArgs(dir / "script.txt", script, dataDir), dir, "",
+            pelmora_process::kDeadline, [&](pid_t pid) {
+                if (!sent && fs::exists(up)) sent = kill(pid, signal) == 0;
+            });
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(r.exitCode, 128 + signal) << r.err;
+        EXPECT_NE(r.err.find("headless: stopped by signal " + std::to_string(signal)),
+                  std::string::npos)
+            << r.err;
+        EXPECT_TRUE(r.lines.empty()) << "the script's last dump never runs: " << r.out;
     }
 }
 
