@@ -197,42 +197,8 @@ public:
 
 
 private:
-    // The point of the fruit to aim at t frames ahead: its centre, or the part of its cut box
-    // furthest from the bombs when the centre is close to one; false when none is safe.
     bool cutPoint(size_t fruit, int t, eng::Vec2* out) const {
-        const eng::Rect box = m_planner.cutBoxesAt(t)[fruit];
-        const eng::Vec2 centre{box.getMidX(), box.getMidY()};
-        if (!m_reach.containsPoint(centre)) return false;
-        float best = -1e30f;
-        const float half = box.size.width * 0.5f;
-        // The eight ways round the centre, worked out once: this runs for every fruit of every
-        // swipe weighed.
-        static const std::array<eng::Vec2, 8> s_ways = [] {
-            std::array<eng::Vec2, 8> ways;
-            for (int k = 0; k < 8; ++k) {
-                const float r = float(k) * 3.14159265f / 4.f;
-                ways[size_t(k)] = {std::cos(r), std::sin(r)};
-            }
-            return ways;
-        }();
-        const std::span<const eng::Rect> bombs = m_planner.bombBoxesAt(t);
-        for (float scale : {0.f, 0.5f, 0.9f}) {
-            for (int k = 0; k < (scale == 0.f ? 1 : 8); ++k) {
-                const eng::Vec2 p = centre + s_ways[size_t(k)] * (half * scale);
-                if (!m_reach.containsPoint(p)) continue;
-                const float c = clearance(p, bombs);
-                // The centre is kept while it is comfortably clear: it forgives the most error.
-                if (scale == 0.f && c >= 30.f) {
-                    *out = p;
-                    return true;
-                }
-                if (c > best) {
-                    best = c;
-                    *out = p;
-                }
-            }
-        }
-        return best > 0.f;
+        return m_planner.cutPointAt(fruit, t, out);
     }
 
     bool pointClear(eng::Vec2 p, int t) const {
@@ -422,6 +388,12 @@ void SwipePlanner::look(std::span<const Thing> things, const eng::Rect& visible,
     m_bombBoxes.resize(frames * m_bombs.size());
     m_sweptBoxes.resize(frames * m_bombs.size());
     m_cutKnown.assign(frames, 0);
+    m_cutPoints.resize(frames * things.size());
+    // The kept aims carry the look they were made for: none has to be cleared.
+    if (++m_look == 0) {
+        for (KeptPoint& kept : m_cutPoints) kept.look = 0;
+        m_look = 1;
+    }
     m_bombKnown.assign(frames, 0);
     m_sweptKnown.assign(frames, 0);
 }
@@ -461,6 +433,54 @@ std::span<const eng::Rect> SwipePlanner::workOutSweptBombBoxes(int t) {
     for (size_t j = 0; j < n; ++j) boxes[j] = unite(before[j], now[j]);
     m_sweptKnown[size_t(t)] = 1;
     return {boxes, n};
+}
+
+bool SwipePlanner::cutPointAt(size_t fruit, int t, eng::Vec2* out) {
+    if (m_things[fruit].bomb || !m_things[fruit].known) return false;
+    if (t < 0 || t >= kKeptFrames) return aimAt(fruit, t, out);
+    KeptPoint& kept = m_cutPoints[size_t(t) * m_things.size() + fruit];
+    if (kept.look != m_look) {
+        kept.look = m_look;
+        kept.found = aimAt(fruit, t, &kept.point);
+    }
+    if (kept.found) *out = kept.point;
+    return kept.found;
+}
+
+bool SwipePlanner::aimAt(size_t fruit, int t, eng::Vec2* out) {
+    const eng::Rect box = cutBoxesAt(t)[fruit];
+    const eng::Vec2 centre{box.getMidX(), box.getMidY()};
+    if (!m_reach.containsPoint(centre)) return false;
+    float best = -1e30f;
+    const float half = box.size.width * 0.5f;
+    // The eight ways round the centre, worked out once: this runs for every fruit and frame
+    // aimed at.
+    static const std::array<eng::Vec2, 8> s_ways = [] {
+        std::array<eng::Vec2, 8> ways;
+        for (int k = 0; k < 8; ++k) {
+            const float r = float(k) * 3.14159265f / 4.f;
+            ways[size_t(k)] = {std::cos(r), std::sin(r)};
+        }
+        return ways;
+    }();
+    const std::span<const eng::Rect> bombs = bombBoxesAt(t);
+    for (float scale : {0.f, 0.5f, 0.9f}) {
+        for (int k = 0; k < (scale == 0.f ? 1 : 8); ++k) {
+            const eng::Vec2 p = centre + s_ways[size_t(k)] * (half * scale);
+            if (!m_reach.containsPoint(p)) continue;
+            const float c = clearance(p, bombs);
+            // The centre is kept while it is comfortably clear: it forgives the most error.
+            if (scale == 0.f && c >= 30.f) {
+                *out = p;
+                return true;
+            }
+            if (c > best) {
+                best = c;
+                *out = p;
+            }
+        }
+    }
+    return best > 0.f;
 }
 
 const Plan& SwipePlanner::plan(int start) {

@@ -109,6 +109,10 @@ public:
             return {m_cutBoxes.data() + size_t(t) * m_things.size(), m_things.size()};
         return workOutCutBoxes(t);
     }
+    // The point of the fruit to aim at t frames ahead: its centre, or the part of its cut box
+    // furthest from the bombs when the centre is close to one; false when none is safe, and for a
+    // bomb or a fruit seen only once.
+    bool cutPointAt(size_t fruit, int t, eng::Vec2* out);
     // bombBox at frame t of every bomb, in the order of bombs().
     std::span<const eng::Rect> bombBoxesAt(int t) {
         if (t >= 0 && t < kKeptFrames && m_bombKnown[size_t(t)])
@@ -128,6 +132,7 @@ private:
     // autoplayer weighs ends before that. Later frames are worked out on every request.
     static constexpr int kKeptFrames = 128;
 
+    bool aimAt(size_t fruit, int t, eng::Vec2* out);
     std::span<const eng::Rect> workOutCutBoxes(int t);
     std::span<const eng::Rect> workOutBombBoxes(int t);
     std::span<const eng::Rect> workOutSweptBombBoxes(int t);
@@ -144,6 +149,13 @@ private:
     std::vector<eng::Rect> m_cutBoxes, m_bombBoxes, m_sweptBoxes;
     std::vector<char> m_cutKnown, m_bombKnown, m_sweptKnown;
     std::vector<eng::Rect> m_farCut, m_farBombs, m_farSwept;  // a frame not kept, worked out now
+    struct KeptPoint {
+        unsigned look = 0;  // the look it was made for (m_look)
+        bool found = false;
+        eng::Vec2 point;
+    };
+    std::vector<KeptPoint> m_cutPoints;  // aims at [t * m_things.size() + fruit]
+    unsigned m_look = 0;                 // counts the looks
 
     // The two candidate swipes (fruit taken left to right and right to left) and their orders.
     Plan m_candidates[2];
