@@ -198,12 +198,21 @@ std::vector<FingerAction> AutoPlayer::decide(const Sight& sight, const std::vect
     if (first.empty()) return {};
     m_now = first;  // the planner's next plan takes the place of this one
     const double nowScore = m_now.value - kLostPenalty * lost(m_now);
-    for (int wait : kWaits) {
-        const Plan& later = m_planner.plan(1 + wait);
-        if (later.empty()) continue;
-        const double score = later.value - kLostPenalty * lost(later) - kWaitCost * wait;
-        if (score > nowScore + 1e-6) return {};
+    auto worthWaiting = [&](size_t k) {
+        const Plan& later = m_planner.plan(1 + kWaits[k]);
+        if (later.empty()) return false;
+        const double score = later.value - kLostPenalty * lost(later) - kWaitCost * kWaits[k];
+        return score > nowScore + 1e-6;
+    };
+    // Whether any later swipe beats this one decides, not which: the wait that did at the last
+    // sighting is weighed first, as it most often does again, and the others only if it fails.
+    if (m_lastBetterWait < kWaits.size() && worthWaiting(m_lastBetterWait)) return {};
+    for (size_t k = 0; k < kWaits.size(); ++k) {
+        if (k == m_lastBetterWait || !worthWaiting(k)) continue;
+        m_lastBetterWait = k;
+        return {};
     }
+    m_lastBetterWait = kWaits.size();
 
     ++m_swipes;
     m_expectedCuts += m_now.cuts;

@@ -95,6 +95,8 @@ private:
 
     SwipePlanner m_planner;     // weighs the swipes on each sighting
     Plan m_now;                 // the best swipe that could start now, while later ones are weighed
+    size_t m_lastBetterWait = size_t(-1);  // the wait (index) that beat swiping at the last
+                                           // sighting that weighed waits; none: out of range
     Plan m_plan;                // the running swipe
     long long m_planFrame = 0;  // the sighting frame the plan's frame offsets count from
     size_t m_next = 0;          // index of the next point of m_plan to send; 0 when idle

@@ -489,10 +489,17 @@ const Plan& SwipePlanner::plan(int start) {
 
     std::vector<size_t>& leftToRight = m_orders[0];
     leftToRight = m_fruit;
+    // Left to right a few frames ahead, fruit level with each other in the order they were
+    // seen: a stable insertion sort, as a handful of fruit needs no buffer.
     const float tRef = float(start + 4);
-    std::stable_sort(leftToRight.begin(), leftToRight.end(), [&](size_t a, size_t b) {
-        return m_things[a].motion.at(tRef).x < m_things[b].motion.at(tRef).x;
-    });
+    for (size_t j = 1; j < leftToRight.size(); ++j) {
+        const size_t moving = leftToRight[j];
+        const float x = m_things[moving].motion.at(tRef).x;
+        size_t k = j;
+        for (; k > 0 && x < m_things[leftToRight[k - 1]].motion.at(tRef).x; --k)
+            leftToRight[k] = leftToRight[k - 1];
+        leftToRight[k] = moving;
+    }
     m_orders[1].assign(leftToRight.rbegin(), leftToRight.rend());
 
     const Plan* best = &s_none;
