@@ -1,10 +1,10 @@
 #include "rewards/SignDayManage.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include "engine/base/log.h"
 #include "engine/services/file_utils.h"
+#include "engine/services/json_reader.h"
 
 SignDayManage* SignDayManage::s_pSignManage = nullptr;
 
@@ -39,10 +39,10 @@ void SignDayManage::init() {
 void SignDayManage::loadFromText(const std::string& text, const std::string& source) {
     m_pSignGiftArr.clear();
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError()) {
+    eng::JsonError error;
+    if (!eng::parseJson(text, doc, &error)) {
         ENG_WARN("%s: not JSON (offset %zu: %s); no sign-in rewards", source.c_str(),
-                 doc.GetErrorOffset(), rapidjson::GetParseError_En(doc.GetParseError()));
+                 error.offset, error.reason.c_str());
         return;
     }
     if (!doc.IsArray()) {
