@@ -54,6 +54,7 @@ void AdvScene::addAdvScene(int giftId) {
     eng::MenuItemSprite* close =
         touch->createFrameMenu("BuyScene/Cancel.png", "BuyScene/Cancel.png", 0.8f);
     close->setCallback([this](eng::Ref* sender) { ToCancel(sender); });
+    close->setClosesPopup(true);  // Escape in a window presses it
     close->setPosition(gift.width / 2.f - 370.f, gift.height / 2.f + 5.f);
     if (eng::Menu* menu = eng::Menu::create(accept, close, nullptr)) {
         menu->setPosition(0.f, 0.f);

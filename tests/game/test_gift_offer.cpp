@@ -9,6 +9,7 @@
 
 #include "app/GlobalState.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/pressables.h"
 #include "rewards/AdvScene.h"
 #include "screens/ThisTouch.h"
 #include "screens_test_fixture.h"
@@ -102,6 +103,16 @@ INSTANTIATE_TEST_SUITE_P(Screens, ClosingAnOffer,
                          [](const ::testing::TestParamInfo<CloseCase>& info) {
                              return info.param.name;
                          });
+
+TEST_F(GiftOfferTest, TheBackKeyPressesTheCloseButton) {
+    g_iLevel = -1;
+    g_nPause = true;
+    eng::RefPtr<AdvScene> layer = offer(3);
+    grown();
+    EXPECT_TRUE(eng::Pressables::pressTopmostCloseButton());
+    EXPECT_FALSE(g_nPause);
+    EXPECT_EQ(layer->getParent(), nullptr);
+}
 
 TEST_F(GiftOfferTest, AcceptGrantsTheGiftThenTheGrantTakesTheOfferAway) {
     std::vector<std::string> posted;
