@@ -178,7 +178,7 @@ TEST_F(PressablesTest, TheBackKeyPressesTheTopmostCloseButtonOnly) {
     EXPECT_FALSE(eng::Pressables::pressTopmostCloseButton());
 }
 
-TEST(SpriteResourceName, FollowsThePictureTheSpriteShows) {
+TEST_F(PressablesTest, ASpriteNamesThePictureItShows) {
     eng::Sprite* fromFile = eng::Sprite::create("missing/Button.png");
     EXPECT_EQ(fromFile->getResourceName(), "missing/Button.png");  // kept though the load failed
     fromFile->setSpriteFrame(eng::SpriteFrame::create(nullptr, {0, 0, 4, 4}));
