@@ -1,6 +1,6 @@
 // pelmora_bench: Google Benchmark's usual output, then the figures that matter, in a few lines:
-// the engine's drawing time over the floor's, the logic's cost per object at each size, and the
-// cost per node of removing many nodes.
+// the engine's drawing time over the floor's, the logic's cost per object at each size, the
+// cost per node of removing many nodes, and the autoplayer's weighing of swipes shared or not.
 //
 // Unless told otherwise, every benchmark is repeated 9 times in random order (a noisy moment of
 // the machine then hurts no case more than another) and the figures are the medians.
@@ -90,5 +90,10 @@ int main(int argc, char** argv) {
                     count, plain->second / count, bound->second / count,
                     bound->second / plain->second);
     }
+    auto fresh = m.find("WeighSwipes/fresh"), shared = m.find("WeighSwipes/shared");
+    if (fresh != m.end() && shared != m.end() && fresh->second > 0.0)
+        std::printf("autoplay: fifteen swipes weighed on one sighting: fresh %.1f us, shared %.1f "
+                    "us; shared / fresh = %.2f\n",
+                    fresh->second, shared->second, shared->second / fresh->second);
     return 0;
 }
