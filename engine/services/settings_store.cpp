@@ -295,6 +295,7 @@ void SettingsStore::closeFile() {
 void SettingsStore::close() {
     closeFile();
     m_values.clear();
+    m_pending.clear();  // an open batch goes on, in memory
     m_path.clear();
     m_warnedMemory = false;
 }
@@ -336,6 +337,10 @@ bool SettingsStore::setIntegerForKey(const std::string& key, int value) {
         warnMemoryOnce();
         return false;
     }
+    if (inBatch()) {
+        m_pending[key] = value;
+        return true;
+    }
     if (writeOne(key, value)) return true;
     loseFile("write " + printable(key), sqlite3_errmsg(m_db));
     return false;
@@ -347,7 +352,14 @@ bool SettingsStore::setIntegersForKeys(const std::vector<std::pair<std::string, 
         warnMemoryOnce();
         return false;
     }
-    // One transaction: all the values reach the disk, or none does.
+    if (inBatch()) {
+        for (const auto& [key, value] : values) m_pending[key] = value;
+        return true;
+    }
+    return writeAll(values);
+}
+
+bool SettingsStore::writeAll(const std::vector<std::pair<std::string, int>>& values) {
     bool ok = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (size_t i = 0; ok && i < values.size(); ++i) ok = writeOne(values[i].first, values[i].second);
     if (ok) ok = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -356,6 +368,29 @@ bool SettingsStore::setIntegersForKeys(const std::vector<std::pair<std::string, 
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     loseFile("write a batch of values", error);
     return false;
+}
+
+void SettingsStore::beginBatch() {
+    ++m_batchDepth;
+}
+
+bool SettingsStore::endBatch() {
+    if (m_batchDepth == 0) return isPersistent();  // an end without a begin: nothing to do
+    if (--m_batchDepth > 0) return isPersistent();
+    std::vector<std::pair<std::string, int>> values(m_pending.begin(), m_pending.end());
+    m_pending.clear();
+    // The store may have been closed or lost since the batch began: the values stay in memory.
+    if (!isPersistent()) return false;
+    if (values.empty()) return true;
+    return writeAll(values);
+}
+
+SettingsBatch::SettingsBatch(SettingsStore* store) : m_store(store) {
+    m_store->beginBatch();
+}
+
+SettingsBatch::~SettingsBatch() {
+    m_store->endBatch();
 }
 
 std::vector<std::pair<std::string, int>> SettingsStore::keys() const {

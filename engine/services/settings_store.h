@@ -12,6 +12,10 @@
 // in-memory copy, with one log line that names the file and says "progress will not be saved".
 // A write that fails later does the same. A value that is not a 32-bit integer reads as 0,
 // with one line per key. Main thread only.
+//
+// Values that belong together (a level's best score with its stars and the pass level; the
+// counts of one gift) are written inside a SettingsBatch: they reach the disk in one
+// transaction when the outermost batch ends, so a crash leaves all of them or none.
 #pragma once
 
 #include <map>
@@ -46,10 +50,20 @@ public:
 
     // The stored value, or `defaultValue` when the key was never written.
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
-    // True when the value is on disk; false when it is kept in memory only (logged once).
+    // True when the value is on disk (inside a batch: when it will be written at the batch's
+    // end); false when it is kept in memory only (logged once). Readers see it at once.
     bool setIntegerForKey(const std::string& key, int value);
     // Several values in one transaction: all on disk (true) or none (false, kept in memory).
+    // Inside a batch they join the batch's transaction.
     bool setIntegersForKeys(const std::vector<std::pair<std::string, int>>& values);
+
+    // Batches; SettingsBatch calls these. Writes made while at least one batch is open wait in
+    // memory and reach the disk in one transaction when the outermost batch ends. endBatch()
+    // answers true when that transaction (or nothing) was written, false when the values are
+    // kept in memory only.
+    void beginBatch();
+    bool endBatch();
+    bool inBatch() const { return m_batchDepth > 0; }
     // Every (key, value) pair, sorted by key (byte order).
     std::vector<std::pair<std::string, int>> keys() const;
 
@@ -59,6 +73,7 @@ private:
     void closeFile();
     void warnMemoryOnce() const;
     bool writeOne(const std::string& key, int value);
+    bool writeAll(const std::vector<std::pair<std::string, int>>& values);  // one transaction
     void loseFile(const std::string& what, const std::string& error);  // logs why, closes the file; values stay in memory
 
     std::string m_path;
@@ -67,6 +82,23 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_upsert = nullptr;     // the one write statement, prepared at open
     mutable bool m_warnedMemory = false;  // the "not opened" warning was logged
+    int m_batchDepth = 0;                 // batches open now; writes wait while above 0
+    std::map<std::string, int> m_pending; // written in the open batch, not yet on disk
+};
+
+// A scope whose writes to the store reach the disk together, all or none, when it ends:
+//     { eng::SettingsBatch batch; store->setIntegerForKey("Level_3", 120); ... }
+// Batches nest: an inner one joins the outermost, which alone commits. Readers of the store see
+// every value at once, before the commit.
+class SettingsBatch {
+public:
+    explicit SettingsBatch(SettingsStore* store = SettingsStore::getInstance());
+    ~SettingsBatch();
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+private:
+    SettingsStore* m_store;
 };
 
 }  // namespace eng

@@ -545,3 +545,77 @@ INSTANTIATE_TEST_SUITE_P(
                     PermissionCase{"WritableFileInAReadOnlyFolder", 0666, 0555, true},
                     PermissionCase{"UnreadableFile", 0000, 0755, false}),
     [](const testing::TestParamInfo<PermissionCase>& info) { return std::string(info.param.name); });
+
+// --- Batches ---
+
+namespace {
+
+// What a fresh connection finds in the file now.
+Pairs onDisk(const std::string& path) {
+    SettingsStore reader;
+    if (!reader.open(path)) return {{"(cannot open)", 0}};
+    return reader.keys();
+}
+
+}  // namespace
+
+TEST_F(SettingsStoreTest, ABatchReachesTheDiskWhenItsOutermostScopeEnds) {
+    SettingsStore store;
+    ASSERT_TRUE(store.open(m_path));
+    store.setIntegerForKey("Level_1", 5);
+    {
+        eng::SettingsBatch outer(&store);
+        EXPECT_TRUE(store.setIntegerForKey("Level_1", 120));
+        EXPECT_TRUE(store.setIntegersForKeys({{"LevelStar_1", 3}, {"Pass_Level", 2}}));
+        {
+            eng::SettingsBatch inner(&store);
+            store.setIntegerForKey("Item_4", 1);
+        }
+        // The inner scope joined the outer one: nothing is on disk yet, all is in memory.
+        EXPECT_EQ(onDisk(m_path), (Pairs{{"Level_1", 5}}));
+        EXPECT_EQ(store.getIntegerForKey("Level_1"), 120);
+        EXPECT_EQ(store.getIntegerForKey("Item_4"), 1);
+        EXPECT_TRUE(store.inBatch());
+    }
+    EXPECT_FALSE(store.inBatch());
+    const Pairs all{{"Item_4", 1}, {"LevelStar_1", 3}, {"Level_1", 120}, {"Pass_Level", 2}};
+    EXPECT_EQ(onDisk(m_path), all);
+    // Outside a batch every write is on disk when it returns again.
+    store.setIntegerForKey("Max_Score", 9);
+    EXPECT_EQ(onDisk(m_path).size(), all.size() + 1);
+    EXPECT_EQ(store.keys(), onDisk(m_path));
+}
+
+TEST_F(SettingsStoreTest, ABatchThatCannotBeWrittenLeavesNoneOfItOnDisk) {
+    testing::internal::CaptureStderr();
+    SettingsStore store;
+    ASSERT_TRUE(store.open(m_path, registerFullDiskVfs()));
+    store.setIntegerForKey("Level_2", 40);
+    {
+        eng::SettingsBatch batch(&store);
+        store.setIntegerForKey("Level_2", 90);
+        store.setIntegerForKey("LevelStar_2", 2);
+        s_diskFull = true;  // the disk fills up before the commit
+    }
+    s_diskFull = false;
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lines(log, "progress will not be saved"), 1u) << log;
+    EXPECT_FALSE(store.isPersistent());
+    EXPECT_EQ(store.getIntegerForKey("Level_2"), 90);  // the session keeps its values
+    EXPECT_EQ(store.getIntegerForKey("LevelStar_2"), 2);
+    store.close();
+    EXPECT_EQ(onDisk(m_path), (Pairs{{"Level_2", 40}}));
+}
+
+TEST_F(SettingsStoreTest, ABatchOnAStoreInMemoryKeepsItsValues) {
+    testing::internal::CaptureStderr();
+    SettingsStore store;  // never opened
+    {
+        eng::SettingsBatch batch(&store);
+        EXPECT_FALSE(store.setIntegerForKey("Item_1", 3));
+    }
+    EXPECT_FALSE(store.endBatch());  // an end without a begin changes nothing
+    EXPECT_FALSE(store.inBatch());
+    EXPECT_EQ(store.keys(), (Pairs{{"Item_1", 3}}));
+    testing::internal::GetCapturedStderr();
+}
