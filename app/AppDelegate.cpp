@@ -2,7 +2,10 @@
 
 #include "engine/core/director.h"
 #include "engine/scene/sprite_frame_cache.h"
+#include "levels/CLevelTask.h"
 #include "records/PlayerData.h"
+#include "records/PlayerProp.h"
+#include "rewards/GiftManage.h"
 #include "rewards/SignDayManage.h"
 #include "screens/CGameMenu.h"
 
@@ -32,7 +35,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(design.width, design.height,
                                       eng::ResolutionPolicy::FixedWidth);
 
+    // The tables first, then the stores; each loader logs its own failures and leaves its table
+    // empty, and the menu is shown all the same.
     SignDayManage::getInstance()->init();
+    GiftManage::getInstance()->initialize();
+    PlayerProp::getInstance()->ReadProp();
+    CLevelTask::getInstance()->ReadFile("Date/Task.json");
     PlayerData::getInstance()->init();
     LoadPlayFieldSheets();
 

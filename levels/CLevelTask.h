@@ -1,10 +1,14 @@
 // CLevelTask: the task records of the level mode (time limit, star thresholds, bomb count and
-// fruit speed of each level), one table for the life of the process.
+// fruit speed of each level), read once at start-up from "Date/Task.json".
 //
-// The table is not read from its file yet, so it is empty and every lookup misses; callers
-// already handle a level without a record.
+// The file is an array of objects with the members "Level", "Time", "One_Star", "Two_Star",
+// "Three_Star", "Bomb_Num" and "Speed", all required ("Time" and "Speed" may have fractions,
+// the others are integers). An element that lacks one or holds the wrong type is skipped with
+// a log line naming its index and the member; the others load. A file that is missing or not
+// JSON leaves the table empty ("get json data err!"); a root that is not an array too, quietly.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/base/ref.h"
@@ -27,6 +31,16 @@ class CLevelTask : public eng::Ref {
 public:
     // The one table of the process, made on first use and never destroyed.
     static CLevelTask* getInstance();
+    // Forgets the instance, so that the next getInstance() starts from nothing (tests start
+    // each case fresh; the game never calls it).
+    static void ResetInstance();
+
+    // Empties the table, then loads it from the resource at `path`. Start-up calls it once.
+    void ReadFile(const char* path);
+    // The records of a table's text, in file order; `source` names it in log lines. Empty when
+    // the text is not JSON ("get json data err!") or its root is not an array.
+    static std::vector<eng::RefPtr<CurTask>> TasksFromText(const std::string& text,
+                                                           const std::string& source);
 
     // The first record in table order whose level is `level`, or null. The table keeps it.
     CurTask* getCurTask(int level) const;

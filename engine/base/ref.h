@@ -102,4 +102,14 @@ T* createWith(Args&&... args) {
     return nullptr;
 }
 
+// A new object held only by the returned pointer, not by the pool: for records that a table
+// owns from the moment they are made (and for readers that run outside the frame loop).
+template <class T>
+RefPtr<T> makeRef() {
+    T* object = new T();
+    RefPtr<T> held(object);
+    object->release();  // the creation's reference; the RefPtr keeps its own
+    return held;
+}
+
 }  // namespace eng

@@ -422,7 +422,9 @@ TEST_F(Scenario, ACorruptStoreIsMovedAsideAndTheGameGoesOn) {
     Result r = play("frames 1\ndump\n");
     ASSERT_EQ(r.lines.size(), 1u) << r.err;
     EXPECT_TRUE(r.line(0)["store"].IsObject());
-    EXPECT_EQ(r.line(0)["store"].MemberCount(), 0u);
+    // A fresh store: only what start-up writes to every new one, the open first level.
+    EXPECT_EQ(r.line(0)["store"].MemberCount(), 1u);
+    EXPECT_EQ(r.line(0)["store"]["Pass_Level"].GetInt(), 1);
     bool movedAside = false;
     for (const auto& entry : fs::directory_iterator(dataDir))
         movedAside |= entry.path().filename().string().rfind("settings.db.corrupt-", 0) == 0;
