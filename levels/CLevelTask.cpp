@@ -4,6 +4,14 @@
 #include "engine/services/file_utils.h"
 #include "engine/services/json_table.h"
 
+namespace {
+// What a level may ask for. Beyond these the clock's minutes and the spawner's steps stop
+// meaning anything (and a time of 1e30 has no whole number of minutes to show).
+constexpr float kLongestTime = 3600.f;  // seconds
+constexpr float kFastestSpeed = 0.001f;  // seconds per step of a thrown object
+constexpr float kSlowestSpeed = 1.f;
+}  // namespace
+
 CLevelTask* CLevelTask::s_pTask = nullptr;
 
 CLevelTask* CLevelTask::getInstance() {
@@ -38,12 +46,12 @@ std::vector<eng::RefPtr<CurTask>> CLevelTask::TasksFromText(const std::string& t
         eng::JsonRecordReader element(document[i], source, "element", i);
         eng::RefPtr<CurTask> task = eng::makeRef<CurTask>();
         task->m_iLevel = element.readInt("Level");
-        task->m_fTime = element.readFloat("Time");
+        task->m_fTime = element.readFloat("Time", 0.f, kLongestTime);
         task->m_iOneStar = element.readInt("One_Star");
         task->m_iTwoStar = element.readInt("Two_Star");
         task->m_iThreeStar = element.readInt("Three_Star");
         task->m_iBombNum = element.readInt("Bomb_Num");
-        task->m_fSpeed = element.readFloat("Speed");
+        task->m_fSpeed = element.readFloat("Speed", kFastestSpeed, kSlowestSpeed);
         if (!element.ok()) continue;
         ENG_DEBUG("Level_%d", task->m_iLevel);
         ENG_DEBUG("Time:%f", task->m_fTime);

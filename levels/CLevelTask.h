@@ -3,7 +3,8 @@
 //
 // The file is an array of objects with the members "Level", "Time", "One_Star", "Two_Star",
 // "Three_Star", "Bomb_Num" and "Speed", all required ("Time" and "Speed" may have fractions,
-// the others are integers). An element that lacks one or holds the wrong type is skipped with
+// the others are integers; the time is 0 to 3600 seconds, the speed 0.001 to 1 second per
+// step). An element that lacks one or holds the wrong type is skipped with
 // a log line naming its index and the member; the others load. A file that is missing or not
 // JSON leaves the table empty ("get json data err!"); a root that is not an array too, quietly.
 #pragma once

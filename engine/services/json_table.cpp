@@ -1,7 +1,6 @@
 #include "engine/services/json_table.h"
 
-#include <cfloat>
-#include <cmath>
+#include <cstdio>
 
 #include "engine/base/log.h"
 #include "engine/services/json_reader.h"
@@ -66,17 +65,21 @@ int JsonRecordReader::readInt(const char* member) {
     return value->GetInt();
 }
 
-float JsonRecordReader::readFloat(const char* member) {
+float JsonRecordReader::readFloat(const char* member, float min, float max) {
     const rapidjson::Value* value = find(member);
     if (!value) return 0.f;
     if (!value->IsNumber()) {
         fail(member, "is not a number");
         return 0.f;
     }
+    // Checked as a double: one beyond the float range has no float to become (and the cast is
+    // undefined).
     const double number = value->GetDouble();
-    // A double beyond the float range has no float to become (and the cast is undefined).
-    if (!std::isfinite(number) || std::fabs(number) > double(FLT_MAX)) {
-        fail(member, "is out of range");
+    if (!(number >= double(min) && number <= double(max))) {
+        char problem[96];
+        std::snprintf(problem, sizeof problem, "is out of range (%g to %g)", double(min),
+                      double(max));
+        fail(member, problem);
         return 0.f;
     }
     return static_cast<float>(number);

@@ -33,9 +33,9 @@ public:
 
     // A required integer that fits 32 bits; 0 when it fails.
     int readInt(const char* member);
-    // A required number (integer or fraction) within float range, narrowed to float; 0 when it
-    // fails.
-    float readFloat(const char* member);
+    // A required number (integer or fraction) from `min` to `max`, narrowed to float; 0 when
+    // it fails.
+    float readFloat(const char* member, float min, float max);
     // A required string; empty when it fails.
     std::string readString(const char* member);
 

@@ -41,6 +41,14 @@ protected:
         eng::setLogLevel(eng::LogLevel::Info);
     }
 
+    // Starts again on a new, empty store file `name`, with every record forgotten.
+    void freshStore(const std::string& name) {
+        store()->close();
+        m_path = m_tmp.file(name);
+        ASSERT_TRUE(store()->open(m_path));
+        ForgetRecords();
+    }
+
     static eng::SettingsStore* store() { return eng::SettingsStore::getInstance(); }
 
     // What a fresh connection finds in the file now.
