@@ -3,8 +3,10 @@
 #include "app/GlobalState.h"
 #include "audio/CGameMusic.h"
 #include "engine/core/director.h"
+#include "engine/scene/label_ttf.h"
 #include "engine/scene/menu.h"
 #include "engine/services/notification_center.h"
+#include "records/PlayerData.h"
 #include "screens/ThisTouch.h"
 
 namespace {
@@ -41,6 +43,26 @@ void GameHint::TouchContinue(eng::Ref* sender) {
     CGameMusic::getInstance()->PlayEff(kSoundButton);
     eng::NotificationCenter::getInstance()->postNotification(kLevelHint);
     g_nPause = false;
+    removeHint();
+}
+
+// --- End hint ---
+
+void GameHint::EndHint() {
+    const bool noneLeft = PlayerData::getInstance()->getPassLevel() > kLastOpenableLevel;
+    const char* text = noneLeft ? "Please wait to update!" : "Get Two_Star To NextLevel!";
+    const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
+    if (eng::LabelTTF* label = eng::LabelTTF::create(text, "fonts/Marker Felt.ttf", 36)) {
+        label->setColor(eng::Color3B{255, 0, 0});
+        label->setPosition(visible.width / 2.f, visible.height / 2.f - 100.f);
+        label->setTag(kEndHintTag);
+        addChild(label, 10);
+    }
+    scheduleOnce([this](float dt) { LevelHint(dt); }, kEndHintTime, "LevelHint");
+}
+
+void GameHint::LevelHint(float dt) {
+    (void)dt;
     removeHint();
 }
 

@@ -16,7 +16,17 @@ public:
     // Press handler of the start hint: posts "LevelHint" again, starts play, removes the hint.
     void TouchContinue(eng::Ref* sender);
 
+    // Builds the end hint; the caller adds the layer at z 10. It puts up no guard and pauses
+    // nothing.
+    void EndHint();
+    // One-shot callback 0.5 s after EndHint: removes the end hint.
+    void LevelHint(float dt);
+
     const char* getDescription() const override { return "GameHint"; }
+
+    static constexpr int kEndHintTag = 100;        // tag of the end hint's label
+    static constexpr float kEndHintTime = 0.5f;    // seconds the end hint shows
+    static constexpr int kLastOpenableLevel = 15;  // above this pass level no level is left to open
 
 private:
     void removeHint();

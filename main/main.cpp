@@ -32,6 +32,7 @@
 #include "main/auto_player.h"
 #include "main/command_line.h"
 #include "main/config_file.h"
+#include "main/end_state_fields.h"
 #include "main/game_start.h"
 #include "main/headless_host.h"
 #include "main/lifecycle_platform.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
         pelmora::PlayStateFields::install();
         pelmora::LevelStateFields::install();
         pelmora::SceneCommands::installStateFields();
+        pelmora::EndStateFields::install();
         if (!options.scriptPath.empty() && !script->load(options.scriptPath)) {
             for (const std::string& error : script->errors())
                 std::fprintf(stderr, "pelmora: %s\n", error.c_str());

@@ -38,7 +38,8 @@ protected:
         image("GameEnd/EndTitle.png", 300, 80);
         image("GameEnd/StarPos.png", 320, 90);
         image("GameEnd/Star.png", 80, 80);
-        for (const char* name : {"GameEnd/NextLevel.png", "GameEnd/ReStare.png", "GameEnd/Home.png"})
+        for (const char* name :
+             {"GameEnd/NextLevel.png", "GameEnd/ReStare.png", "GameEnd/Home.png"})
             image(name, 140, 140);
         for (const char* name : {"GameMenu/GameExit.png", "GameMenu/Settle.png"})
             image(name, 70, 70);

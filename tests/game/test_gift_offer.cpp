@@ -63,7 +63,8 @@ TEST_F(WideGiftOfferTest, PictureGrowsInOverAThirdOfASecondCarryingItsButtons) {
     EXPECT_FLOAT_EQ(picture->getScale(), 1.f);
     // Full size: the buttons stand where the picture's own coordinates put them.
     EXPECT_TRUE(Near(centreOf(item(layer, "BuyScene/Buy.png")), centre + eng::Vec2(320.f, 85.f)));
-    EXPECT_TRUE(Near(centreOf(item(layer, "BuyScene/Cancel.png")), centre + eng::Vec2(-370.f, 5.f)));
+    EXPECT_TRUE(
+        Near(centreOf(item(layer, "BuyScene/Cancel.png")), centre + eng::Vec2(-370.f, 5.f)));
 }
 
 struct CloseCase {

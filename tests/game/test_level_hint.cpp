@@ -1,10 +1,14 @@
 // The level hint: the start hint holds a level game behind its picture until it is tapped,
-// posting "LevelHint" once when shown and once when tapped.
+// posting "LevelHint" once when shown and once when tapped; the end hint says why a level cannot
+// be opened for half a second.
 #include <gtest/gtest.h>
 
 #include "app/GlobalState.h"
+#include "engine/scene/label_ttf.h"
 #include "engine/scene/scene.h"
+#include "engine/services/settings_store.h"
 #include "levels/GameHint.h"
+#include "records/PlayerData.h"
 #include "screens/ThisTouch.h"
 #include "screens_test_fixture.h"
 
@@ -19,8 +23,8 @@ protected:
     eng::Size windowSize() const override { return {1280.f, 720.f}; }
     void SetUp() override {
         ScreensTest::SetUp();
-        eng::NotificationCenter::getInstance()->addObserver(
-            &m_hintPosts, "LevelHint", [this](eng::Ref*) { ++m_hintPosts; });
+        eng::NotificationCenter::getInstance()->addObserver(&m_hintPosts, "LevelHint",
+                                                            [this](eng::Ref*) { ++m_hintPosts; });
         m_scene = eng::Scene::create();
         run(m_scene);
     }
@@ -71,6 +75,65 @@ TEST_F(LevelHintTest, StartHintHoldsTheGameUntilItsPictureIsTapped) {
     tap(10.f, 10.f);
     frame();
     EXPECT_EQ(pressedBeneath, 1);
+}
+
+// --- End hint ---
+
+class EndHintTest : public LevelHintTest {
+protected:
+    void TearDown() override {
+        PlayerData::ResetInstance();
+        eng::SettingsStore::getInstance()->close();
+        LevelHintTest::TearDown();
+    }
+    GameHint* endHint() {
+        GameHint* hint = GameHint::create();
+        hint->EndHint();
+        m_scene->addChild(hint, 10);
+        return hint;
+    }
+    static void passLevel(int level) {
+        eng::SettingsStore::getInstance()->close();
+        eng::SettingsStore::getInstance()->setIntegerForKey("Pass_Level", level);
+        PlayerData::ResetInstance();
+        PlayerData::getInstance()->init();
+    }
+};
+
+TEST_F(EndHintTest, TellsWhyByThePassLevel) {
+    const std::pair<int, const char*> cases[] = {{1, "Get Two_Star To NextLevel!"},
+                                                 {15, "Get Two_Star To NextLevel!"},
+                                                 {16, "Please wait to update!"}};
+    const eng::Size visible = m_director->getVisibleSize();
+    for (const auto& [pass, text] : cases) {
+        passLevel(pass);
+        GameHint* hint = endHint();
+        auto* label = dynamic_cast<eng::LabelTTF*>(hint->getChildByTag(GameHint::kEndHintTag));
+        ASSERT_NE(label, nullptr) << pass;
+        EXPECT_EQ(label->getString(), text) << pass;
+        EXPECT_EQ(label->getColor(), (eng::Color3B{255, 0, 0}));
+        EXPECT_EQ(label->getFontSize(), 36.f);
+        EXPECT_EQ(label->getLocalZOrder(), 10);
+        EXPECT_TRUE(
+            Near(label->getPosition(), {visible.width / 2.f, visible.height / 2.f - 100.f}));
+        hint->removeFromParent();
+    }
+    EXPECT_EQ(m_hintPosts, 0) << "the end hint is not the start hint";
+}
+
+TEST_F(EndHintTest, EachShowsForItsOwnHalfSecondAndHoldsNothingBack) {
+    passLevel(2);
+    g_nPause = false;
+    eng::RefPtr<GameHint> first = endHint();
+    frame(15);
+    eng::RefPtr<GameHint> second = endHint();
+    frame(20);  // 35 frames after the first, 20 after the second
+    EXPECT_EQ(first->getParent(), nullptr);
+    EXPECT_EQ(first->getChildrenCount(), 0u);
+    EXPECT_EQ(second->getParent(), m_scene);
+    frame(12);
+    EXPECT_EQ(second->getParent(), nullptr);
+    EXPECT_FALSE(g_nPause);
 }
 
 }  // namespace
