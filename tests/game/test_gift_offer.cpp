@@ -3,14 +3,19 @@
 // observer gone with the layer, and the guard over what lies beneath.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/GlobalState.h"
 #include "engine/scene/scene.h"
+#include "engine/services/settings_store.h"
 #include "engine/ui/pressables.h"
+#include "records/PlayerProp.h"
 #include "rewards/AdvScene.h"
+#include "rewards/GiftManage.h"
 #include "screens/ThisTouch.h"
 #include "screens_test_fixture.h"
 
@@ -116,6 +121,16 @@ TEST_F(GiftOfferTest, TheBackKeyPressesTheCloseButton) {
 }
 
 TEST_F(GiftOfferTest, AcceptGrantsTheGiftThenTheGrantTakesTheOfferAway) {
+    // Gift 2 from a catalogue of its own, into an empty inventory.
+    std::filesystem::create_directories(m_resources.path() + "/Date");
+    std::ofstream(m_resources.path() + "/Date/gift.json")
+        << R"([{"id": 2, "name": "Level Pack", "prop": [{"id": 5, "num": 1}, {"id": 3, "num": 2}]}])";
+    eng::SettingsStore::getInstance()->close();
+    GiftManage::ResetInstance();
+    PlayerProp::ResetInstance();
+    GiftManage::getInstance()->initialize();
+    PlayerProp::getInstance()->ReadProp();
+
     std::vector<std::string> posted;
     eng::NotificationCenter* center = eng::NotificationCenter::getInstance();
     for (const char* name : {"AdvLayer", "GameMain"})
@@ -127,10 +142,16 @@ TEST_F(GiftOfferTest, AcceptGrantsTheGiftThenTheGrantTakesTheOfferAway) {
     press(layer.get(), "BuyScene/Buy.png");
     center->removeAllObservers(&posted);
 
+    EXPECT_EQ(PlayerProp::getInstance()->FindPropNum(5), 1);
+    EXPECT_EQ(PlayerProp::getInstance()->FindPropNum(3), 2);
     EXPECT_EQ(posted, (std::vector<std::string>{"AdvLayer", "GameMain"}));
     EXPECT_TRUE(clicked());
     EXPECT_EQ(layer->getParent(), nullptr);
     EXPECT_TRUE(g_nPause) << "the offer itself never touches the pause on a grant";
+
+    GiftManage::ResetInstance();
+    PlayerProp::ResetInstance();
+    eng::SettingsStore::getInstance()->close();
 }
 
 TEST_F(GiftOfferTest, OneAdvLayerRemovesEveryOfferButNotOneThatHasLeft) {
