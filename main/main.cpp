@@ -30,6 +30,7 @@
 #include "engine/services/settings_store.h"
 #include "main/app_paths.h"
 #include "main/auto_player.h"
+#include "main/clock_state_fields.h"
 #include "main/command_line.h"
 #include "main/config_file.h"
 #include "main/end_state_fields.h"
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
         pelmora::LevelStateFields::install();
         pelmora::SceneCommands::installStateFields();
         pelmora::EndStateFields::install();
+        pelmora::ClockStateFields::install();
+        pelmora::ClockStateFields::registerTimeCommand(*script);
         if (!options.scriptPath.empty() && !script->load(options.scriptPath)) {
             for (const std::string& error : script->errors())
                 std::fprintf(stderr, "pelmora: %s\n", error.c_str());
