@@ -96,16 +96,27 @@ void addSound(AssetList& list, std::string path, std::function<Sound()> render) 
                     }});
 }
 
+namespace {
+std::filesystem::path& dataDirSlot() {
+    static std::filesystem::path dir;
+    return dir;
+}
+}  // namespace
+
+void setDataDir(std::filesystem::path dir) {
+    dataDirSlot() = std::move(dir);
+}
+const std::filesystem::path& dataDir() {
+    return dataDirSlot();
+}
+
 const std::vector<Family>& families() {
     // A new resource family: write its add*Assets in a new draw_*.cpp, declare it in assets.h,
     // list it here and in CMakeLists.txt.
     static const std::vector<Family> kFamilies = {
         {"sounds", addSoundAssets},  // first: the tunes are the longest jobs
-        {"hud", addHudAssets},
-        {"fruit", addFruitAssets},
-        {"effects", addEffectAssets},
-        {"items", addItemAssets},
-        {"screens", addScreenAssets},
+        {"hud", addHudAssets},      {"fruit", addFruitAssets},    {"effects", addEffectAssets},
+        {"items", addItemAssets},   {"screens", addScreenAssets},
     };
     return kFamilies;
 }

@@ -34,6 +34,12 @@ void addSpriteSheet(AssetList& list, std::string plist, std::vector<SheetEntry> 
 // A sound: `render` returns the samples, encoded by the file's extension (.ogg or .mp3).
 void addSound(AssetList& list, std::string path, std::function<Sound()> render);
 
+// The hand-written data tree (the source's resources/), for pictures that show what a data file
+// says: the gift offers show the items that Date/gift.json puts in each gift. Set from --data
+// before any job runs; empty when it was not given.
+void setDataDir(std::filesystem::path dir);
+const std::filesystem::path& dataDir();
+
 struct Family {
     const char* name;
     void (*add)(AssetList&);

@@ -15,8 +15,13 @@
 //   --- Gift offers ---
 //   --- Level hint ---
 //   --- Registration ---
+#include <rapidjson/document.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -486,20 +491,66 @@ struct GiftLine {
     int count;
 };
 
-// What each offered gift holds, as resources/Date/gift.json grants it.
 struct GiftLook {
-    const char* name;
+    std::string name;
     std::vector<GiftLine> lines;
 };
 
-const GiftLook& giftLook(int gift) {
-    static const GiftLook kGifts[4] = {
-        {"Starter Pack", {{1, 2}, {2, 1}}},
-        {"Level Pack", {{5, 1}, {6, 1}, {3, 1}}},
-        {"Fruit Pack", {{2, 1}, {4, 1}, {1, 1}}},
-        {"Comeback Pack", {{1, 2}, {3, 1}}},
-    };
-    return kGifts[gift - 1];
+// The picture has room for three kinds of item between its two buttons.
+constexpr size_t kMaxGiftLines = 3;
+
+// Gift `gift` as the game's gift table (Date/gift.json under the data folder) has it: its name
+// and the items it grants. False, with the reason, when the table cannot be read, the gift is not
+// in it, or it holds what the picture cannot show.
+bool readGiftLook(int gift, GiftLook& look, std::string& error) {
+    const std::filesystem::path table = dataDir() / "Date" / "gift.json";
+    if (dataDir().empty()) {
+        error = "no data folder given (--data DIR): the gift offers show Date/gift.json";
+        return false;
+    }
+    std::ifstream in(table, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + table.string();
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsArray()) {
+        error = table.string() + " is not a JSON array";
+        return false;
+    }
+    for (const rapidjson::Value& entry : doc.GetArray()) {
+        if (!entry.IsObject() || !entry.HasMember("id") || !entry["id"].IsInt() ||
+            entry["id"].GetInt() != gift)
+            continue;
+        if (!entry.HasMember("name") || !entry["name"].IsString() || !entry.HasMember("prop") ||
+            !entry["prop"].IsArray()) {
+            error = "gift " + std::to_string(gift) + " lacks its \"name\" or \"prop\"";
+            return false;
+        }
+        look.name = entry["name"].GetString();
+        for (const rapidjson::Value& line : entry["prop"].GetArray()) {
+            const bool ok = line.IsObject() && line.HasMember("id") && line["id"].IsInt() &&
+                            line.HasMember("num") && line["num"].IsInt() &&
+                            line["id"].GetInt() >= 1 && line["id"].GetInt() <= 6 &&
+                            line["num"].GetInt() >= 1 && line["num"].GetInt() <= 999;
+            if (!ok) {
+                error = "gift " + std::to_string(gift) +
+                        " has a line that is not an item 1 to 6 with a count of 1 to 999";
+                return false;
+            }
+            look.lines.push_back({line["id"].GetInt(), line["num"].GetInt()});
+        }
+        if (look.lines.empty() || look.lines.size() > kMaxGiftLines) {
+            error = "gift " + std::to_string(gift) + " holds " + std::to_string(look.lines.size()) +
+                    " kinds of item; its picture shows 1 to " + std::to_string(kMaxGiftLines);
+            return false;
+        }
+        return true;
+    }
+    error = "gift " + std::to_string(gift) + " is not in " + table.string();
+    return false;
 }
 
 // A wrapped present with a bow.
@@ -542,13 +593,12 @@ void giftBox(cairo_t* cr, int w, int h, double cx, double cy, double s) {
 // with its count, and a wrapped present in the corner under the accept button. The accept
 // button sits at (+320, +85) and the close button at (-370, +5) from the centre, so the items
 // keep to the middle.
-Canvas drawGiftOffer(int gift) {
+Canvas drawGiftOffer(int gift, const GiftLook& look) {
     constexpr int kW = 800, kH = 440;
     Canvas c(kW, kH);
     cairo_t* cr = c.cr();
     const Frame f{kW / 2.0, kH / 2.0};
     woodPanel(c, 16, 44, kW - 32, kH - 58, 0x9f70u + static_cast<uint32_t>(gift));
-    const GiftLook& look = giftLook(gift);
 
     // The name on a ribbon over the top edge.
     titleRibbon(c, look.name, f.x(0), 12, 66, 46, 400);
@@ -704,9 +754,14 @@ void addScreenAssets(AssetList& list) {
     addImage(list, "GameEnd/StarPos.png", drawStarPlaces);
     addImage(list, "GameEnd/Star.png", drawStar);
     addButtons(list);
+    // The offers show what the gift table grants, so a change to the table changes the pictures.
     for (int gift = 1; gift <= 4; ++gift)
-        addImage(list, "BuyScene/Gift_" + std::to_string(gift) + ".png",
-                 [gift] { return drawGiftOffer(gift); });
+        list.push_back({"BuyScene/Gift_" + std::to_string(gift) + ".png",
+                        [gift](const std::filesystem::path& file, std::string& error) {
+                            GiftLook look;
+                            return readGiftLook(gift, look, error) &&
+                                   drawGiftOffer(gift, look).savePng(file, error);
+                        }});
     addImage(list, "GameMain/Hint.png", drawLevelHint);
     addImage(list, "fonts/Score.png", drawEndScoreDigits);
 }

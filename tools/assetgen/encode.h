@@ -1,6 +1,6 @@
 // Encoding synthesised sounds: Ogg Vorbis through libvorbisenc and MP3 through LAME, mono or
-// stereo at the sound's rate. Both are deterministic: the Ogg stream serial number is a constant and
-// nothing carries a time stamp.
+// stereo at the sound's rate. Both are deterministic: the Ogg stream serial number is a constant
+// and nothing carries a time stamp.
 #pragma once
 
 #include <filesystem>

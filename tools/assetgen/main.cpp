@@ -1,9 +1,11 @@
-// pelmora_assetgen OUTPUT_DIR [--only PREFIX]... [--list] [--jobs N]
+// pelmora_assetgen OUTPUT_DIR [--data DIR] [--only PREFIX]... [--list] [--jobs N]
 //
 // Draws every image and synthesises every sound of the game into OUTPUT_DIR, under the relative
-// paths the game loads. The output is the same, byte for byte, on every run. --only limits the run
-// to the files whose path starts with PREFIX (repeatable), --list prints the paths and writes
-// nothing, --jobs sets the number of worker threads (default: the number of cores).
+// paths the game loads. The output is the same, byte for byte, on every run. --data names the
+// hand-written data tree (resources/) that some pictures show (the gift offers draw the contents
+// of its Date/gift.json), --only limits the run to the files whose path starts with PREFIX
+// (repeatable), --list prints the paths and writes nothing, --jobs sets the number of worker
+// threads (default: the number of cores).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,7 +23,8 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: pelmora_assetgen OUTPUT_DIR [--only PREFIX]... [--list] [--jobs N]\n");
+                 "usage: pelmora_assetgen OUTPUT_DIR [--data DIR] [--only PREFIX]... [--list] "
+                 "[--jobs N]\n");
     return 2;
 }
 
@@ -34,7 +37,9 @@ int main(int argc, char** argv) {
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--only" && i + 1 < argc) {
+        if (arg == "--data" && i + 1 < argc) {
+            assetgen::setDataDir(argv[++i]);
+        } else if (arg == "--only" && i + 1 < argc) {
             only.push_back(argv[++i]);
         } else if (arg == "--list") {
             list = true;
