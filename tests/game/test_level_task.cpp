@@ -157,3 +157,30 @@ TEST_F(LevelTaskTest, FilesThatLeaveTheTableEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped table: levels 1 to 16, each as hard as the one before or harder (no more time,
+// no fewer bombs, no slower fruit), with thresholds in order and above nothing scored.
+TEST(ShippedTasks, SixteenLevelsOfRisingDifficulty) {
+    std::ifstream in(std::string(PELMORA_SOURCE_DIR) + "/resources/Date/Task.json");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    testing::internal::CaptureStderr();
+    const std::vector<eng::RefPtr<CurTask>> tasks = CLevelTask::TasksFromText(text, "Task.json");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(tasks.size(), 16u);
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const CurTask& task = *tasks[i];
+        EXPECT_EQ(task.m_iLevel, int(i) + 1);
+        EXPECT_LT(0, task.m_iOneStar) << task.m_iLevel;
+        EXPECT_LT(task.m_iOneStar, task.m_iTwoStar) << task.m_iLevel;
+        EXPECT_LT(task.m_iTwoStar, task.m_iThreeStar) << task.m_iLevel;
+        if (i == 0) continue;
+        const CurTask& before = *tasks[i - 1];
+        EXPECT_LE(task.m_fTime, before.m_fTime) << task.m_iLevel;
+        EXPECT_GE(task.m_iBombNum, before.m_iBombNum) << task.m_iLevel;
+        EXPECT_LE(task.m_fSpeed, before.m_fSpeed) << task.m_iLevel;
+    }
+}
+
+}  // namespace
