@@ -3,12 +3,16 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <string>
+
 #include "app/GlobalState.h"
 #include "engine/base/state_fields.h"
+#include "items/CItemManage.h"
 #include "levels/CLevelTask.h"
 #include "main/play_state_fields.h"
 #include "main/state_dump.h"
 #include "play/CGameMain.h"
+#include "records/PlayerProp.h"
 #include "status/GetPlayTime.h"
 
 namespace pelmora {
@@ -56,10 +60,35 @@ void writeLevel(eng::JsonWriter& w) {
     w.EndObject();
 }
 
+void writeItems(eng::JsonWriter& w) {
+    const PlayView view = PlayView::find();
+    const CItemManage* bar = CItemManage::peek();
+    if (bar && (!view.running() || bar->getParent() != view.game)) bar = nullptr;
+    w.StartObject();
+    w.Key("counts");
+    w.StartArray();
+    for (int item = 1; item <= CItemManage::kItemCount; ++item)
+        w.Int(PlayerProp::getInstance()->FindPropNum(item));
+    w.EndArray();
+    w.Key("buffs");
+    w.StartObject();
+    for (int item = 1; bar && item <= CItemManage::kItemCount; ++item) {
+        if (!bar->isBuffRunning(item)) continue;
+        const std::string key = std::to_string(item);
+        w.Key(key.c_str(), rapidjson::SizeType(key.size()));
+        w.Int(bar->getBuffTime(item));
+    }
+    w.EndObject();
+    w.Key("no_item");
+    w.Bool(bar && bar->getNoItem());
+    w.EndObject();
+}
+
 }  // namespace
 
 void LevelStateFields::install() {
     eng::StateFields::add("level", writeLevel);
+    eng::StateFields::add("items", writeItems);
 }
 
 }  // namespace pelmora

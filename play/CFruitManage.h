@@ -50,8 +50,10 @@ public:
     float getCurInterval() const { return m_fCurInterval; }
     // Extra-fruit item: a burst of 1 to 6 fruit every 3 s while on.
     void ConsoleAddFruit(bool on) { m_bMoreFruit = on; }
+    bool getMoreFruit() const { return m_bMoreFruit; }
     // Bomb-immunity item: a touched bomb is knocked away instead of going off.
     void BounceBomb(bool on) { m_bBombBounce = on; }
+    bool getBombBounce() const { return m_bBombBounce; }
     // The play scene's screen-shake request.
     void ToShake(bool on) { m_bShake = on; }
     bool getShake() const { return m_bShake; }

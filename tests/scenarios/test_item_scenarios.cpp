@@ -5,6 +5,7 @@
 // the play scene and "GameMain" resumes play (the hint picture stays up); a classic game as the
 // play scenarios start theirs.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@ namespace {
 
 using Outcome = pelmora_process::Run;
 
+// Both wait two frames first: the game's scene is there from the first frame on.
 const std::string kStartLevel = "frames 2\npost AdvLayer\npost LevelHint\npost GameMain\n";
+const std::string kStartClassic = "frames 2\n" + play_test::kStartPlay;
 
 // The play scenarios' scratch folder, with games of either mode.
 class ItemScenario : public play_test::PlayScenario {
@@ -58,9 +61,68 @@ TEST_F(ItemScenario, TheLevelDumpFollowsTheClockAndIsNullInAClassicGame) {
     EXPECT_FLOAT_EQ(after["time_left"].GetFloat(), limit - 1.f);
     EXPECT_STREQ(after["text"].GetString(), next);
 
-    Outcome classic = playGame("classic", play_test::kStartPlay + "dump\n");
+    Outcome classic = playGame("classic", kStartClassic + "dump\n");
     ASSERT_EQ(classic.lines.size(), 1u) << classic.err;
     EXPECT_TRUE(classic.lines[0]["level"].IsNull());
+}
+
+// The button of `item` on the bar in a tree dump, or null.
+const rapidjson::Value* ItemButton(const rapidjson::Value& tree, int item) {
+    const rapidjson::Value* bar = play_test::FindClass(tree, "CItemManage");
+    if (!bar) return nullptr;
+    for (const auto& menu : (*bar)["children"].GetArray())
+        for (const auto& button : menu["children"].GetArray())
+            if (std::strcmp(button["class"].GetString(), "eng::MenuItemSprite") == 0 &&
+                button["tag"].GetInt() == item)
+                return &button;
+    return nullptr;
+}
+
+// "count" when the button shows its number, "add" when it shows its add mark (the last sprite
+// added to it), "?" otherwise.
+std::string Shows(const rapidjson::Value& button) {
+    bool count = false, add = false;
+    for (const auto& part : button["children"].GetArray()) {
+        const std::string kind = part["class"].GetString();
+        if (kind == "eng::LabelAtlas") count = part["visible"].GetBool();
+        if (kind == "eng::Sprite") add = part["visible"].GetBool();
+    }
+    return count == add ? "?" : count ? "count" : "add";
+}
+
+// Item 2 (double score) stands at (W - 80, 100) on a classic game's bar: pressed with none, it
+// is granted through gift 6 (three of item 2); pressed again, it is spent and counts down.
+TEST_F(ItemScenario, AnItemWithNoneIsGrantedThroughItsGiftThenSpentAndCountedDown) {
+    const std::string pressDouble = "tap 880 100\n";
+    Outcome run =
+        playGame("classic", kStartClassic + "dump\ntree\n" + pressDouble +
+                                "frames 2\ndump\ntree\n" + pressDouble + "dump\nwait 1.1\ndump\n");
+    ASSERT_EQ(run.lines.size(), 6u) << run.err;
+    const rapidjson::Value& start = run.lines[0]["items"];
+    for (const auto& n : start["counts"].GetArray()) EXPECT_EQ(n.GetInt(), 0);
+    const rapidjson::Value* button = ItemButton(run.lines[1], 2);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(Shows(*button), "add");
+
+    // Granted, and play goes on.
+    const rapidjson::Value& granted = run.lines[2];
+    EXPECT_EQ(granted["items"]["counts"][1].GetInt(), 3);
+    EXPECT_EQ(granted["store"]["Item_2"].GetInt(), 3);
+    EXPECT_TRUE(granted["items"]["buffs"].ObjectEmpty()) << "the press itself applied nothing";
+    EXPECT_FALSE(granted["items"]["no_item"].GetBool());
+    EXPECT_FALSE(granted["globals"]["g_nPause"].GetBool());
+    button = ItemButton(run.lines[3], 2);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(Shows(*button), "count") << "the new count shows without another press";
+
+    // Spent: applied at once, then one second off.
+    const rapidjson::Value& spent = run.lines[4];
+    EXPECT_EQ(spent["items"]["counts"][1].GetInt(), 2);
+    EXPECT_EQ(spent["store"]["Item_2"].GetInt(), 2);
+    EXPECT_EQ(spent["globals"]["g_iCurTime"].GetInt(), 2);
+    ASSERT_TRUE(spent["items"]["buffs"].HasMember("2")) << run.out;
+    EXPECT_EQ(spent["items"]["buffs"]["2"].GetInt(), 15);
+    EXPECT_EQ(run.lines[5]["items"]["buffs"]["2"].GetInt(), 14);
 }
 
 }  // namespace
