@@ -107,6 +107,7 @@ TEST_F(ItemScenario, AnItemWithNoneIsGrantedThroughItsGiftThenSpentAndCountedDow
     // Granted, and play goes on.
     const rapidjson::Value& granted = run.lines[2];
     EXPECT_EQ(granted["items"]["counts"][1].GetInt(), 3);
+    ASSERT_TRUE(granted["store"].HasMember("Item_2")) << run.out;
     EXPECT_EQ(granted["store"]["Item_2"].GetInt(), 3);
     EXPECT_TRUE(granted["items"]["buffs"].ObjectEmpty()) << "the press itself applied nothing";
     EXPECT_FALSE(granted["items"]["no_item"].GetBool());
@@ -118,10 +119,12 @@ TEST_F(ItemScenario, AnItemWithNoneIsGrantedThroughItsGiftThenSpentAndCountedDow
     // Spent: applied at once, then one second off.
     const rapidjson::Value& spent = run.lines[4];
     EXPECT_EQ(spent["items"]["counts"][1].GetInt(), 2);
+    ASSERT_TRUE(spent["store"].HasMember("Item_2")) << run.out;
     EXPECT_EQ(spent["store"]["Item_2"].GetInt(), 2);
     EXPECT_EQ(spent["globals"]["g_iCurTime"].GetInt(), 2);
     ASSERT_TRUE(spent["items"]["buffs"].HasMember("2")) << run.out;
     EXPECT_EQ(spent["items"]["buffs"]["2"].GetInt(), 15);
+    ASSERT_TRUE(run.lines[5]["items"]["buffs"].HasMember("2")) << run.out;
     EXPECT_EQ(run.lines[5]["items"]["buffs"]["2"].GetInt(), 14);
 }
 
