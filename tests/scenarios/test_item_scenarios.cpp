@@ -1,5 +1,5 @@
 // The level clock and the item bar through the real executable: the clock's dump while a level
-// game runs, and the item buttons tapped where they stand.
+// game runs, and the item buttons pressed by their pictures.
 //
 // A level game is started without touching its hint: "LevelHint" marks the hint as gone for
 // the play scene and "GameMain" resumes play (the hint picture stays up); a classic game as the
@@ -90,10 +90,10 @@ std::string Shows(const rapidjson::Value& button) {
     return count == add ? "?" : count ? "count" : "add";
 }
 
-// Item 2 (double score) stands at (W - 80, 100) on a classic game's bar: pressed with none, it
-// is granted through gift 6 (three of item 2); pressed again, it is spent and counts down.
+// Item 2 (double score) on a classic game's bar: pressed with none, it is granted through gift 6
+// (three of item 2); pressed again, it is spent and counts down.
 TEST_F(ItemScenario, AnItemWithNoneIsGrantedThroughItsGiftThenSpentAndCountedDown) {
-    const std::string pressDouble = "tap 880 100\n";
+    const std::string pressDouble = "press GameItem/Item_2.png\n";
     Outcome run =
         playGame("classic", kStartClassic + "dump\ntree\n" + pressDouble +
                                 "frames 2\ndump\ntree\n" + pressDouble + "dump\nwait 1.1\ndump\n");
