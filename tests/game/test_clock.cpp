@@ -3,6 +3,8 @@
 // suspension of the slow-fruit item, and the clock of a level without a task record.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/GlobalState.h"
@@ -10,6 +12,7 @@
 #include "engine/scene/label_atlas.h"
 #include "engine/scene/scene.h"
 #include "game_test_fixture.h"
+#include "levels/CLevelTask.h"
 #include "status/GetPlayTime.h"
 
 namespace {
@@ -28,6 +31,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         image("fonts/GameScore.png", 17 * 11, 29);
+        CLevelTask::ResetInstance();  // no task records
         g_iLevel = kLevel;
         m_logLevel = eng::getLogLevel();
         eng::setLogLevel(eng::LogLevel::Info);
@@ -153,6 +157,32 @@ TEST_F(ClockTest, SuspendedTheTickStillRestartsSoOnlyTheWholeSecondsAreLost) {
     m_clock->pauseTime(false);
     m_clock->update(1.f);
     EXPECT_TRUE(m_clock->getGameOver());
+}
+
+TEST_F(ClockTest, ALevelStartsFromTheTimeLimitOfItsTask) {
+    std::filesystem::create_directories(m_resources.path() + "/Date");
+    std::ofstream(m_resources.path() + "/Date/Task.json")
+        << R"([{"Level": 1, "Time": 90, "One_Star": 1, "Two_Star": 2, "Three_Star": 3,)"
+        << R"( "Bomb_Num": 0, "Speed": 0.02},)"
+        << R"( {"Level": 2, "Time": 60.5, "One_Star": 1, "Two_Star": 2, "Three_Star": 3,)"
+        << R"( "Bomb_Num": 0, "Speed": 0.02}])";
+    CLevelTask::ResetInstance();
+    CLevelTask::getInstance()->ReadFile("Date/Task.json");
+    struct Case {
+        int level;
+        const char* first;  // the creation text
+        const char* next;   // after one count
+    } const cases[] = {{1, "1 : 30", "1:29"}, {2, "1 : 00", "0:59"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level);
+        g_iLevel = c.level;
+        newGame();
+        GetPlayTime* clock = GetPlayTime::getInstance();
+        EXPECT_EQ(clock->getTimeText(), c.first);
+        clock->update(1.f);
+        EXPECT_EQ(clock->getTimeText(), c.next);
+    }
+    CLevelTask::ResetInstance();
 }
 
 TEST_F(ClockTest, TheClassicClockHasNoTimeAndNeverEnds) {

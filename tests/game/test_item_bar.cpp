@@ -69,8 +69,8 @@ protected:
         sound_test::WriteWav(m_resources.path() + "/GameMusic/Button.ogg", 0.2);
         sound_test::FreshMixer();
         m_music = sound_test::ResetSoundManager();
-        static const bool read = (PlayerProp::getInstance()->ReadProp(), true);
-        (void)read;
+        PlayerProp::ResetInstance();
+        PlayerProp::getInstance()->ReadProp();
         for (int item = 1; item <= 6; ++item) SetCount(item, 0);
     }
     void TearDown() override {

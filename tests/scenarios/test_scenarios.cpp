@@ -212,9 +212,16 @@ TEST_F(Scenario, PressTapsWhatATouchWouldReachByItsPictureAndTheDumpListsIt) {
     EXPECT_FALSE(contains(images(r.line(0)), "PauseScene/PauseBt.png")) << "under the guard";
 
     const auto& open = r.line(1);
-    EXPECT_EQ(buttons(open), std::vector<std::string>{"PauseScene/PauseBt.png@80,100"});
-    EXPECT_GT(open["buttons"][0]["w"].GetDouble(), 10.0);
-    EXPECT_GT(open["buttons"][0]["h"].GetDouble(), 10.0);
+    // The item bar (drawn over the pause button) lists its buttons first, the last added on top.
+    const std::vector<std::string> pressable = {
+        "GameItem/Item_1.png@80,250", "GameItem/Item_4.png@1057.78,400",
+        "GameItem/Item_3.png@1057.78,250", "GameItem/Item_2.png@1057.78,100",
+        "PauseScene/PauseBt.png@80,100"};
+    EXPECT_EQ(buttons(open), pressable);
+    for (const auto& b : open["buttons"].GetArray()) {
+        EXPECT_GT(b["w"].GetDouble(), 10.0);
+        EXPECT_GT(b["h"].GetDouble(), 10.0);
+    }
     EXPECT_TRUE(contains(nodes(r.line(2)), "CPauseScene")) << r.out;
 }
 
@@ -222,15 +229,18 @@ TEST_F(Scenario, PressOfAPictureNobodyCanPressStopsWithStatusThreeAndSaysWhatCan
     struct Case {
         const char* before;
         const char* press;
-        const char* says;
+        std::string says;
     };
     const char* kOfferGone = "post AdvLayer\nframes 1\n";
+    // What a classic game offers to press once its offer has gone: the item bar, then the pause.
+    const std::string pressable =
+        "pressable now: GameItem/Item_1.png, GameItem/Item_4.png, GameItem/Item_3.png, "
+        "GameItem/Item_2.png, PauseScene/PauseBt.png;";
     const Case cases[] = {
         {kOfferGone, "press GameEnd/ReStare.png",
-         "no 'GameEnd/ReStare.png' can be pressed now; pressable now: PauseScene/PauseBt.png;"},
+         "no 'GameEnd/ReStare.png' can be pressed now; " + pressable},
         {kOfferGone, "press PauseScene/PauseBt.png 2",
-         "no 2nd 'PauseScene/PauseBt.png' can be pressed now (1 can); pressable now: "
-         "PauseScene/PauseBt.png;"},
+         "no 2nd 'PauseScene/PauseBt.png' can be pressed now (1 can); " + pressable},
         {"", "press PauseScene/PauseBt.png", "no 'PauseScene/PauseBt.png' can be pressed now"},
     };
     for (const Case& c : cases) {
@@ -238,7 +248,7 @@ TEST_F(Scenario, PressOfAPictureNobodyCanPressStopsWithStatusThreeAndSaysWhatCan
         std::string script = std::string("frames 1\n") + c.before + c.press + "\ndump\n";
         Result r = run({"--start", "classic"}, &script);
         EXPECT_EQ(r.exitCode, 3) << r.err;
-        EXPECT_NE(r.err.find("press: " + std::string(c.says)), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("press: " + c.says), std::string::npos) << r.err;
         EXPECT_TRUE(r.lines.empty()) << "the script stops at the press: " << r.out;
     }
 }
