@@ -296,10 +296,10 @@ TEST_F(SpawnerTest, ExtraFruitBurstDrawsCountThenKindPositionAndSpeedsPerFruit) 
 TEST_F(SpawnerTest, ExtraFruitItemBurstsEveryThreeSeconds) {
     startField(-1, 3);
     m_field->ConsoleAddFruit(true);
-    // 180 frames of 1/60 s fall a hair short of 3 s in float: the burst comes on frame 181.
+    // 180 frames of 1/60 s are 3 s, even though their float sum falls a hair short.
     std::vector<int> at = throwFrames(185);
     ASSERT_GE(at.size(), 3u);
-    EXPECT_EQ(at, (std::vector<int>{35, 41, 181}));
+    EXPECT_EQ(at, (std::vector<int>{35, 41, 180}));
 }
 
 // --- Speeds ---
