@@ -8,6 +8,7 @@
 
 #include "engine/base/state_fields.h"
 #include "engine/platform/platform.h"
+#include "engine/scene/node.h"
 #include "engine/ui/pressables.h"
 #include "main/command_line.h"
 #include "main/game_start.h"
@@ -53,14 +54,44 @@ std::string ordinal(long long n) {
     return std::to_string(n) + suffix;
 }
 
+// The `wanted`-th pressable showing `image`, topmost first; `seen` counts those that show it.
+const eng::Pressable* findPressable(const std::vector<eng::Pressable>& pressables,
+                                    const std::string& image, long long wanted, long long* seen) {
+    *seen = 0;
+    for (const eng::Pressable& pressable : pressables)
+        if (pressable.image == image && ++*seen == wanted) return &pressable;
+    return nullptr;
+}
+
+// A button still moving (a popup growing in, a button flying in) is where the finger lands only
+// if the tap follows it: the touch is delivered at the next frame, when the button has moved on.
+// So press lets the frames run until the button it found stays put from one frame to the next
+// (at most a second), and taps where it rests. A button at rest is tapped at once.
+constexpr int kMaxSettleFrames = 60;
+
+// True when an action runs on the node or on one of its ancestors: it may be moving.
+bool mayBeMoving(const eng::Node* node) {
+    for (; node; node = node->getParent())
+        if (node->getNumberOfRunningActions() > 0) return true;
+    return false;
+}
+
 void press(ScriptRunner& runner, const Args& args) {
     long long wanted = 1;
     if (args.size() > 1) ScriptRunner::parseCount(args[1], &wanted);
-    const std::vector<eng::Pressable> pressables = eng::Pressables::now();
+    std::vector<eng::Pressable> pressables = eng::Pressables::now();
     long long seen = 0;
-    for (const eng::Pressable& pressable : pressables) {
-        if (pressable.image != args[0] || ++seen < wanted) continue;
-        runner.tap(pressable.centre.x, pressable.centre.y);
+    const eng::Pressable* target = findPressable(pressables, args[0], wanted, &seen);
+    for (int frame = 0; target && frame < kMaxSettleFrames; ++frame) {
+        if (!mayBeMoving(target->node)) break;
+        const eng::Vec2 before = target->centre;
+        runner.runFrames(1);
+        pressables = eng::Pressables::now();
+        target = findPressable(pressables, args[0], wanted, &seen);
+        if (target && target->centre.x == before.x && target->centre.y == before.y) break;
+    }
+    if (target) {
+        runner.tap(target->centre.x, target->centre.y);
         return;
     }
     std::string list;

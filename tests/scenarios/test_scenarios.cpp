@@ -225,6 +225,15 @@ TEST_F(Scenario, PressTapsWhatATouchWouldReachByItsPictureAndTheDumpListsIt) {
     EXPECT_TRUE(contains(nodes(r.line(2)), "CPauseScene")) << r.out;
 }
 
+// The play scene's gift offer grows in over 0.3 s, its close button with it: a press in the
+// first frame must land where the button is when the touch arrives, not where it was.
+TEST_F(Scenario, PressFollowsAButtonThatIsStillGrowingIn) {
+    Result r = play("frames 1\npress BuyScene/Cancel.png\nframes 1\ndump\n", {"--start", "classic"});
+    ASSERT_EQ(r.lines.size(), 1u) << r.out << r.err;
+    EXPECT_FALSE(contains(nodes(r.line(0)), "AdvScene")) << "the close button was pressed";
+    EXPECT_FALSE(r.line(0)["globals"]["g_nPause"].GetBool()) << "and the classic game runs";
+}
+
 TEST_F(Scenario, PressOfAPictureNobodyCanPressStopsWithStatusThreeAndSaysWhatCan) {
     struct Case {
         const char* before;
