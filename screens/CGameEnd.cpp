@@ -5,6 +5,7 @@
 
 #include "app/GlobalState.h"
 #include "audio/CGameMusic.h"
+#include "audio/MusicSetting.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/scene/menu.h"
@@ -167,5 +168,6 @@ void CGameEnd::ReStart(eng::Ref* sender) {
 void CGameEnd::SettingBt(eng::Ref* sender) {
     (void)sender;
     CGameMusic::getInstance()->PlayEff(kSoundButton);
-    // The sound settings popup is not built yet; it is opened from here once it is.
+    // Over the end screen, as on the pause screen.
+    if (MusicSetting* settings = MusicSetting::create()) addChild(settings, 10);
 }

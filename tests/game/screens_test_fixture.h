@@ -44,6 +44,13 @@ protected:
         for (const char* name : {"GameMenu/GameExit.png", "GameMenu/Settle.png"})
             image(name, 70, 70);
         image("fonts/Score.png", 200, 25);
+        image("PauseScene/PauseLogo.png", 400, 100);
+        image("PauseScene/PauseCancel.png", 140, 140);
+        image("PauseScene/Restart.png", 140, 140);
+        image("MusicScene/Setting.png", 480, 320);
+        image("MusicScene/Button.png", 60, 60);
+        image("MusicScene/Select.png", 60, 60);
+        image("SignDay/Cancel.png", 40, 40);
         sound_test::WriteWav(m_resources.path() + "/GameMusic/Button.ogg", 0.5);
         sound_test::FreshMixer();
         m_music = sound_test::ResetSoundManager();

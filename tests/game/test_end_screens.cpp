@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/GlobalState.h"
+#include "audio/MusicSetting.h"
 #include "engine/core/transition.h"
 #include "engine/scene/label_atlas.h"
 #include "engine/scene/label_ttf.h"
@@ -408,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WayOut{"classicReplay", true, "GameEnd/ReStare.png", "Scene", -1, 1}),
     [](const ::testing::TestParamInfo<WayOut>& info) { return info.param.name; });
 
-TEST_F(EndScreenTest, SettingsOnlyClicks) {
+TEST_F(EndScreenTest, SettingsOpenTheSoundPanelOverTheScreen) {
     progress({{"Pass_Level", 3}});
     CGameEnd* screen = end<CGameEnd>(3, 10);
     closeOffer(screen);
@@ -416,8 +417,13 @@ TEST_F(EndScreenTest, SettingsOnlyClicks) {
     EXPECT_TRUE(clicked());
     EXPECT_EQ(screen->getParent(), m_scene);
     EXPECT_EQ(m_director->getRunningScene(), m_scene);
-    EXPECT_EQ(screen->getChildrenCount(), spritesOf(screen, "GameEnd/Star.png").size() + 7u)
-        << "four pictures, the menu and the two labels: nothing added";
+    size_t panels = 0;
+    for (eng::Node* child : screen->getChildren())
+        if (dynamic_cast<MusicSetting*>(child)) {
+            ++panels;
+            EXPECT_EQ(child->getLocalZOrder(), 10);
+        }
+    EXPECT_EQ(panels, 1u);
 }
 
 TEST_F(EndScreenTest, TheOfferCoversTheButtonsUntilClosedAndTheResultIsStoredBefore) {

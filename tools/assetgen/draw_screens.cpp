@@ -14,6 +14,7 @@
 //   --- Buttons ---
 //   --- Gift offers ---
 //   --- Level hint ---
+//   --- Pause screen, sound settings ---
 //   --- Registration ---
 #include <rapidjson/document.h>
 
@@ -732,6 +733,95 @@ void addButtons(AssetList& list) {
     addImage(list, "BuyScene/Buy.png", drawClaimButton);
 }
 
+// --- Pause screen, sound settings ---
+
+// A right-pointing triangle with rounded corners: "play on".
+void playPath(cairo_t* cr, double cx, double cy, double s) {
+    cairo_new_sub_path(cr);
+    cairo_move_to(cr, cx - 0.36 * s, cy - 0.56 * s);
+    cairo_line_to(cr, cx + 0.6 * s, cy);
+    cairo_line_to(cr, cx - 0.36 * s, cy + 0.56 * s);
+    cairo_close_path(cr);
+}
+
+// "Paused" on a red ribbon, above the pause screen's two big buttons.
+Canvas drawPauseLogo() {
+    Canvas c(460, 124);
+    titleRibbon(c, "Paused", 230, 14, 92, 64, 360);
+    return c;
+}
+
+// The sound panel. Its choices stand, from the panel's centre, at x +10 (on) and +110 (off),
+// effects at y 0 and music at y -100; the close button hangs over its bottom edge at y -160.
+Canvas drawSoundPanel() {
+    constexpr int kW = 500, kH = 340;
+    Canvas c(kW, kH);
+    const Frame f{250, 170};
+    woodPanel(c, f.x(-235), f.y(150), 470, 300, 0x50d2);
+    cairo_t* cr = c.cr();
+    titleRibbon(c, "Sound", f.x(0), f.y(172), 64, 44, 300);
+    for (const auto& [caption, x] : {std::pair{"On", 10.0}, std::pair{"Off", 110.0}})
+        drawText(cr, kW, kH, caption, f.x(x), f.y(58), panelLettering(38));
+    drawTextRight(cr, kW, kH, "Effects", f.x(-45), f.y(0), panelLettering(40));
+    drawTextRight(cr, kW, kH, "Music", f.x(-45), f.y(-100), panelLettering(40));
+    return c;
+}
+
+// A dark round socket that a choice's marker drops into.
+Canvas drawChoiceSocket() {
+    constexpr int kS = 70;
+    Canvas c(kS, kS);
+    cairo_t* cr = c.cr();
+    auto socket = [&](cairo_t* k) { cairo_arc(k, kS / 2.0, kS / 2.0, 28, 0, 2 * M_PI); };
+    cairo_new_path(cr);
+    socket(cr);
+    fill(cr, hex(0x2a1306, 0.9));
+    innerShadow(cr, kS, kS, socket, 0, 3, 4, hex(0x000000, 0.9));
+    cairo_new_path(cr);
+    cairo_arc(cr, kS / 2.0, kS / 2.0, 29, 0, 2 * M_PI);
+    stroke(cr, hex(0xffe0b0, 0.45), 2);
+    return c;
+}
+
+// The marker of the active choice: a bold green tick, drawn 10 points above its socket's
+// centre so that it sits in the socket and pokes out of the top.
+Canvas drawChoiceMarker() {
+    constexpr int kS = 76;
+    Canvas c(kS, kS);
+    cairo_t* cr = c.cr();
+    auto tick = [&](cairo_t* k) {
+        cairo_move_to(k, 16, 44);
+        cairo_line_to(k, 32, 60);
+        cairo_line_to(k, 62, 16);
+    };
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_new_path(cr);
+    tick(cr);
+    stroke(cr, hex(0x0c3a08), 17);
+    cairo_new_path(cr);
+    tick(cr);
+    Pattern p = linear(0, 16, 0, 60, {{0, hex(0xc8ff8a)}, {1, hex(0x3cb82a)}});
+    cairo_set_source(cr, p.get());
+    cairo_set_line_width(cr, 10);
+    cairo_stroke(cr);
+    return c;
+}
+
+void addPauseAndSound(AssetList& list) {
+    addImage(list, "PauseScene/PauseLogo.png", drawPauseLogo);
+    addImage(list, "PauseScene/PauseCancel.png",
+             [] { return drawRoundButton(150, 160, 56, 0x3cb82a, playPath, "Resume"); });
+    addImage(list, "PauseScene/Restart.png",
+             [] { return drawRoundButton(150, 160, 56, kOrange, replayPath, "Replay"); });
+    addImage(list, "MusicScene/Setting.png", drawSoundPanel);
+    addImage(list, "MusicScene/Button.png", drawChoiceSocket);
+    addImage(list, "MusicScene/Select.png", drawChoiceMarker);
+    // Drawn at 1.5 by the sound panel: 60 points across there.
+    addImage(list, "SignDay/Cancel.png",
+             [] { return drawRoundButton(44, 44, 19, 0xe0342a, crossPath, ""); });
+}
+
 // The end screens' digits: white to gold with a dark outline, for the dark slots.
 Canvas drawEndScoreDigits() {
     TextStyle style;
@@ -764,6 +854,7 @@ void addScreenAssets(AssetList& list) {
                         }});
     addImage(list, "GameMain/Hint.png", drawLevelHint);
     addImage(list, "fonts/Score.png", drawEndScoreDigits);
+    addPauseAndSound(list);
 }
 
 }  // namespace assetgen

@@ -1,0 +1,140 @@
+#include "audio/MusicSetting.h"
+
+#include "audio/CGameMusic.h"
+#include "engine/core/director.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/sprite.h"
+#include "screens/ThisTouch.h"
+
+namespace {
+
+enum Choice { kEffOn = 0, kEffOff = 1, kMusicOn = 2, kMusicOff = 3 };
+
+constexpr float kMarkerRise = 10.f;  // a marker stands this far above its choice
+
+eng::Sprite* Picture(eng::Node* parent, const char* file, const eng::Vec2& at, float scale,
+                     int z) {
+    eng::Sprite* sprite = eng::Sprite::create(file);
+    if (!sprite) return nullptr;
+    sprite->setPosition(at);
+    sprite->setScale(scale);
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
+// A button alone in its own menu at (0, 0), as every element of the panel is.
+void AddInOwnMenu(eng::Node* parent, eng::MenuItemSprite* item, int z) {
+    if (!item) return;
+    if (eng::Menu* menu = eng::Menu::create(item, nullptr)) {
+        menu->setPosition(0.f, 0.f);
+        parent->addChild(menu, z);
+    }
+}
+
+}  // namespace
+
+MusicSetting* MusicSetting::create() {
+    return eng::createWith<MusicSetting>();
+}
+
+eng::Vec2 MusicSetting::ChoicePlace(int tag, const eng::Size& visible) {
+    const float column = (tag % 2 == 0) ? 10.f : 110.f;
+    const float row = (tag >= kMusicOn) ? -100.f : 0.f;
+    return {visible.width / 2.f + column, visible.height / 2.f + row};
+}
+
+// --- Build ---
+
+bool MusicSetting::init() {
+    if (!Layer::init()) return false;
+    const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
+    const eng::Vec2 centre{visible.width / 2.f, visible.height / 2.f};
+
+    Picture(this, "MusicScene/Setting.png", centre, 1.f, 1);
+    Picture(this, "PauseScene/PauseScene.png", centre, visible.width / 960.f, 0);
+
+    CGameMusic* music = CGameMusic::getInstance();
+    const bool effOff = music->getStopEff();
+    const bool musicOff = music->getStopMusic();
+
+    ThisTouch* touch = ThisTouch::getInstance();
+    for (int tag = kEffOn; tag <= kMusicOff; ++tag) {
+        eng::MenuItemSprite* choice =
+            touch->createFrameMenu("MusicScene/Button.png", "MusicScene/Button.png", 0.8f);
+        if (!choice) continue;
+        choice->setTag(tag);
+        choice->setPosition(ChoicePlace(tag, visible));
+        choice->setCallback([this](eng::Ref* s) { MusicButton(s); });
+        AddInOwnMenu(this, choice, 2);
+    }
+
+    m_iEffState = effOff ? kEffOff : kEffOn;
+    m_iMusicState = musicOff ? kMusicOff : kMusicOn;
+    m_pMusicSelect = Picture(this, "MusicScene/Select.png", {}, 1.f, 5);
+    m_pEffSelect = Picture(this, "MusicScene/Select.png", {}, 1.f, 5);
+    placeMarker(m_iEffState);
+    placeMarker(m_iMusicState);
+
+    eng::MenuItemSprite* close =
+        touch->BlowCreateFrameMenu("SignDay/Cancel.png", "SignDay/Cancel.png", 1.5f, 1.2f);
+    if (close) {
+        close->setPosition(centre.x + 10.f, centre.y - 160.f);
+        close->setCallback([this](eng::Ref* s) { CancelSetting(s); });
+        close->setClosesPopup(true);  // Escape in a window closes the panel
+        AddInOwnMenu(this, close, 5);
+    }
+
+    // Nothing below the panel can be touched while it is open.
+    touch->AddTouth(this);
+    return true;
+}
+
+void MusicSetting::placeMarker(int tag) {
+    eng::Sprite* marker = (tag >= kMusicOn) ? m_pMusicSelect : m_pEffSelect;
+    if (!marker) return;
+    const eng::Vec2 at = ChoicePlace(tag, eng::Director::getInstance()->getVisibleSize());
+    marker->setPosition(at.x, at.y + kMarkerRise);
+}
+
+// --- Buttons ---
+
+void MusicSetting::MusicButton(eng::Ref* sender) {
+    CGameMusic* music = CGameMusic::getInstance();
+    // The click comes before the switch: turning effects off still clicks, turning them on
+    // does not.
+    music->PlayEff(kSoundButton);
+    auto* item = dynamic_cast<eng::Node*>(sender);
+    if (!item) return;
+    const int tag = item->getTag();
+    if (tag == m_iMusicState || tag == m_iEffState) return;  // already the active choice
+    switch (tag) {
+        case kEffOn:
+            m_iEffState = kEffOn;
+            music->StopEff(false);
+            break;
+        case kEffOff:
+            m_iEffState = kEffOff;
+            music->StopEff(true);
+            break;
+        case kMusicOn:
+            m_iMusicState = kMusicOn;
+            music->StopMusic(false);
+            // The last track that was started, from its beginning.
+            music->PlayMusic(music->GetCurMusic());
+            break;
+        case kMusicOff:
+            m_iMusicState = kMusicOff;
+            music->StopMusic(true);
+            break;
+        default:
+            return;
+    }
+    placeMarker(tag);
+}
+
+void MusicSetting::CancelSetting(eng::Ref* sender) {
+    (void)sender;
+    CGameMusic::getInstance()->PlayEff(kSoundButton);
+    // The switches were applied as they were pressed: nothing else to do.
+    removeFromParentAndCleanup(true);
+}

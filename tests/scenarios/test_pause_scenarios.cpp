@@ -1,0 +1,137 @@
+// The pause screen through the real executable: the play scene's pause button stops the game
+// under the pause screen; resume goes on from there, replay starts the same game again, and back
+// leads to the select screen of the mode (classic: the mode select, level: the level select)
+// with the menu music and nothing stored. The sound settings open over it.
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scenarios/pelmora_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = pelmora_process::Run;
+
+const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n";
+const char* const kPause = "press PauseScene/PauseBt.png\nframes 1\n";
+const char* const kTapHint = "press GameMain/Hint.png\nframes 1\n";
+
+bool HasNode(const rapidjson::Value& dump, const char* name) {
+    for (const auto& n : dump["nodes"].GetArray())
+        if (std::strcmp(n.GetString(), name) == 0) return true;
+    return false;
+}
+
+class PauseScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = pelmora_process::MakeScratchDir("pelmora-pause");
+        ASSERT_FALSE(m_dir.empty());
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(m_dir);
+    }
+
+    // A game of `start` under way for a second, paused, dumped, then `after`.
+    Outcome paused(const std::string& start, const std::string& after) {
+        const std::string begin = start == "classic" ? kCloseOffer
+                                                     : std::string(kCloseOffer) + kTapHint;
+        const std::string script = begin + "autoplay on\nwait 1\nautoplay off\n" + kPause +
+                                   "dump\nwait 1\ndump\n" + after;
+        const std::string n = std::to_string(++m_runs);
+        std::vector<std::string> args =
+            pelmora_process::ScriptArgs(m_dir / ("script" + n + ".txt"), script, m_dir / "data");
+        args.insert(args.end(), {"--start", start, "--window", "480x320", "--log-level", "warn"});
+        Outcome run = pelmora_process::RunPelmora(std::move(args), m_dir, n);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return run;
+    }
+
+    fs::path m_dir;
+    int m_runs = 0;
+};
+
+TEST_F(PauseScenario, ThePauseScreenHoldsTheGameAndResumeGoesOnFromThere) {
+    Outcome run = paused("level:1", "press PauseScene/PauseCancel.png\nframes 1\ndump\nwait 1\ndump\n");
+    ASSERT_EQ(run.lines.size(), 4u) << run.err;
+    const rapidjson::Value& up = run.lines[0];
+    const rapidjson::Value& later = run.lines[1];
+    EXPECT_TRUE(up["globals"]["g_nPause"].GetBool());
+    EXPECT_TRUE(HasNode(up, "CPauseScene"));
+    EXPECT_DOUBLE_EQ(later["level"]["time_left"].GetDouble(), up["level"]["time_left"].GetDouble())
+        << "the level clock stands still behind the pause screen";
+    EXPECT_GT(up["play"]["objects"].Size(), 0u);
+    EXPECT_TRUE(later["play"]["objects"] == up["play"]["objects"]) << "fruit in the air stand still";
+
+    const rapidjson::Value& resumed = run.lines[2];
+    EXPECT_FALSE(resumed["globals"]["g_nPause"].GetBool());
+    EXPECT_FALSE(HasNode(resumed, "CPauseScene"));
+    EXPECT_STREQ(resumed["scene"].GetString(), "CGameMain");
+    EXPECT_LT(run.lines[3]["level"]["time_left"].GetDouble(),
+              resumed["level"]["time_left"].GetDouble())
+        << "the clock runs on";
+}
+
+TEST_F(PauseScenario, ReplayStartsTheSameGameAgainBehindItsOffer) {
+    Outcome run = paused("level:1", "press PauseScene/Restart.png\nframes 1\nwait 1.2\ndump\n");
+    ASSERT_EQ(run.lines.size(), 3u) << run.err;
+    const rapidjson::Value& again = run.lines[2];
+    EXPECT_STREQ(again["scene"].GetString(), "CGameMain");
+    EXPECT_EQ(again["globals"]["g_iLevel"].GetInt(), 1);
+    EXPECT_TRUE(again["globals"]["g_nPause"].GetBool()) << "a new game is built paused";
+    EXPECT_FALSE(HasNode(again, "CPauseScene"));
+    EXPECT_TRUE(HasNode(again, "AdvScene"));
+    EXPECT_EQ(again["play"]["score"].GetInt(), 0);
+    EXPECT_EQ(again["audio"]["music"].GetInt(), 1);
+}
+
+struct BackCase {
+    const char* start;
+    const char* scene;
+};
+
+class PauseBack : public PauseScenario, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(PauseBack, LeadsToTheSelectScreenOfTheModeWithTheMenuMusicAndStoresNothing) {
+    const BackCase& c = GetParam();
+    Outcome run = paused(c.start, "press GameMenu/GameExit.png\nframes 1\nwait 1.2\ndump\n");
+    ASSERT_EQ(run.lines.size(), 3u) << run.err;
+    const rapidjson::Value& before = run.lines[0];
+    const rapidjson::Value& back = run.lines[2];
+    EXPECT_STREQ(back["scene"].GetString(), c.scene);
+    EXPECT_FALSE(back["globals"]["g_nPause"].GetBool());
+    EXPECT_EQ(back["audio"]["music"].GetInt(), 0);
+    EXPECT_TRUE(back["store"] == before["store"]) << "no score, best, stars or pass level";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PauseBack,
+                         ::testing::Values(BackCase{"classic", "CGameSelect"},
+                                           BackCase{"level:1", "CLevelSelect"}),
+                         [](const ::testing::TestParamInfo<BackCase>& info) {
+                             return std::string(info.param.scene);
+                         });
+
+TEST_F(PauseScenario, TheSoundSettingsOpenOverThePauseScreenAndSwitchTheMusicOff) {
+    Outcome run = paused("classic",
+                         "press GameMenu/Settle.png\nframes 1\ndump\n"
+                         // The topmost of the four choices: music off.
+                         "press MusicScene/Button.png 1\nframes 1\n"
+                         "press SignDay/Cancel.png\nframes 1\ndump\n");
+    ASSERT_EQ(run.lines.size(), 4u) << run.err;
+    const rapidjson::Value& open = run.lines[2];
+    EXPECT_TRUE(HasNode(open, "MusicSetting"));
+    EXPECT_TRUE(HasNode(open, "CPauseScene"));
+    const rapidjson::Value& closed = run.lines[3];
+    EXPECT_FALSE(HasNode(closed, "MusicSetting"));
+    EXPECT_TRUE(HasNode(closed, "CPauseScene"));
+    EXPECT_TRUE(closed["globals"]["g_nPause"].GetBool());
+    EXPECT_TRUE(closed["audio"]["music_off"].GetBool());
+}
+
+}  // namespace
