@@ -51,6 +51,7 @@ void addFruitAssets(AssetList& list);   // draw_fruit.cpp
 void addEffectAssets(AssetList& list);  // draw_effects.cpp
 void addItemAssets(AssetList& list);    // draw_items.cpp
 void addScreenAssets(AssetList& list);  // draw_screens.cpp
+void addLevelSelectAssets(AssetList& list);  // draw_levelselect.cpp
 void addSoundAssets(AssetList& list);   // sounds.cpp
 
 // Every family in the order they are listed; see assets.cpp.
