@@ -1,0 +1,108 @@
+// The level select through the real executable, reached as a player reaches it from a level
+// game: the end screen's back button. A shut level flashes the hint and the screen stays; the
+// pages turn past 30 points of drag and spring back below; an open level starts its game.
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scenarios/pelmora_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = pelmora_process::Run;
+
+const char* const kWindow = "640x360";
+const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n";
+// A level 1 game left alone until its clock runs out, then back to the level select.
+const char* const kToLevelSelect =
+    "wait 0.4\npress BuyScene/Cancel.png\nframes 1\npress GameMain/Hint.png\nframes 1\n"
+    "wait 64\nwait 0.4\npress BuyScene/Cancel.png\nframes 1\n"
+    "press GameMenu/GameExit.png\nwait 1.2\n";
+
+bool HasNode(const rapidjson::Value& dump, const char* name) {
+    for (const auto& n : dump["nodes"].GetArray())
+        if (std::strcmp(n.GetString(), name) == 0) return true;
+    return false;
+}
+
+// Where the page arrow on the shown page stands (x of its touch area's centre); the other
+// page's arrow lies outside the window.
+double ArrowX(const rapidjson::Value& dump) {
+    const double W = dump["design"]["w"].GetDouble();
+    for (const auto& b : dump["buttons"].GetArray()) {
+        const bool arrow = b["image"].IsString() &&
+                           std::strcmp(b["image"].GetString(), "LevelSelect/GoNext.png") == 0;
+        if (arrow && b["x"].GetDouble() >= 0 && b["x"].GetDouble() <= W) return b["x"].GetDouble();
+    }
+    ADD_FAILURE() << "no page arrow can be pressed";
+    return NAN;
+}
+
+class LevelSelectScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = pelmora_process::MakeScratchDir("pelmora-levelselect");
+        ASSERT_FALSE(m_dir.empty());
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(m_dir);
+    }
+    Outcome play(const std::string& script) {
+        std::vector<std::string> args =
+            pelmora_process::ScriptArgs(m_dir / "script.txt", script, m_dir / "data");
+        args.insert(args.end(),
+                    {"--start", "level:1", "--window", kWindow, "--log-level", "warn"});
+        Outcome run = pelmora_process::RunPelmora(std::move(args), m_dir, "1");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return run;
+    }
+    fs::path m_dir;
+};
+
+TEST_F(LevelSelectScenario, AShutLevelHintsThePagesTurnPastThirtyPointsAndAnOpenLevelPlays) {
+    // y = 30: below the buttons, on the page itself.
+    Outcome run = play(std::string(kToLevelSelect) +
+                       "dump\n"
+                       "press LevelSelect/WaitPlaySelect.png\nframes 1\ndump\nwait 1\ndump\n"
+                       "swipe 500 30 480 30 0.2\nwait 0.5\ndump\n"
+                       "swipe 500 30 470 30 0.2\nwait 0.5\ndump\n"
+                       "swipe 470 30 500 30 0.2\nwait 0.5\n"
+                       "press LevelSelect/ToPlaySelect.png\nwait 1.2\ndump\n");
+    ASSERT_EQ(run.lines.size(), 6u) << run.err;
+    const rapidjson::Value& select = run.lines[0];
+    ASSERT_STREQ(select["scene"].GetString(), "CLevelSelect");
+    const double W = select["design"]["w"].GetDouble();
+    EXPECT_NEAR(ArrowX(select), W / 2 + 420, 1.0) << "page 0, its arrow on the right";
+    int open = 0, shut = 0;
+    for (const auto& b : select["buttons"].GetArray()) {
+        if (!b["image"].IsString()) continue;
+        open += std::strcmp(b["image"].GetString(), "LevelSelect/ToPlaySelect.png") == 0;
+        shut += std::strcmp(b["image"].GetString(), "LevelSelect/WaitPlaySelect.png") == 0;
+    }
+    EXPECT_EQ(open, 1) << "a fresh start: level 1 alone is open";
+    EXPECT_EQ(shut, 7);
+
+    const rapidjson::Value& hinted = run.lines[1];
+    EXPECT_STREQ(hinted["scene"].GetString(), "CLevelSelect");
+    EXPECT_TRUE(HasNode(hinted, "GameHint"));
+    EXPECT_EQ(hinted["globals"]["g_iLevel"], select["globals"]["g_iLevel"]);
+    EXPECT_TRUE(hinted["audio"]["sounding"].Empty()) << "no click";
+    EXPECT_FALSE(HasNode(run.lines[2], "GameHint")) << "gone after half a second";
+    EXPECT_STREQ(run.lines[2]["scene"].GetString(), "CLevelSelect");
+
+    EXPECT_NEAR(ArrowX(run.lines[3]), W / 2 + 420, 1.0) << "20 points spring back";
+    EXPECT_NEAR(ArrowX(run.lines[4]), W / 2 - 420, 1.0) << "30 points turn to page 1";
+
+    const rapidjson::Value& game = run.lines[5];
+    EXPECT_STREQ(game["scene"].GetString(), "CGameMain");
+    EXPECT_EQ(game["globals"]["g_iLevel"].GetInt(), 1);
+}
+
+}  // namespace
