@@ -5,6 +5,7 @@
 
 #include "app/GlobalState.h"
 #include "audio/CGameMusic.h"
+#include "audio/MusicSetting.h"
 #include "engine/actions/action_interval.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
@@ -237,5 +238,5 @@ void CLevelSelect::GameReturn(eng::Ref* sender) {
 void CLevelSelect::GameSettle(eng::Ref* sender) {
     (void)sender;
     CGameMusic::getInstance()->PlayEff(kSoundButton);
-    // The sound settings popup (MusicSetting, at z 10) opens from here once it exists.
+    if (MusicSetting* settings = MusicSetting::create()) addChild(settings, 10);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/GlobalState.h"
+#include "audio/MusicSetting.h"
 #include "engine/actions/action_manager.h"
 #include "engine/scene/label_atlas.h"
 #include "engine/services/settings_store.h"
@@ -417,4 +418,15 @@ TEST_F(LevelSelectTest, BackClicksAndFadesToTheModeSelect) {
     EXPECT_EQ(sceneAfterTransition(), "CGameSelect");
 }
 
+TEST_F(LevelSelectTest, SettingsClickAndOpenTheSoundPanelOverTheScreen) {
+    CLevelSelect* scene = show({});
+    press(scene, "GameMenu/Settle.png");
+    EXPECT_TRUE(clicked());
+    EXPECT_EQ(layersOf<MusicSetting>(scene), 1u);
+    for (eng::Node* child : scene->getChildren())
+        if (dynamic_cast<MusicSetting*>(child)) EXPECT_EQ(child->getLocalZOrder(), 10);
+    EXPECT_EQ(m_director->getRunningScene(), scene);
+}
+
 }  // namespace
+
