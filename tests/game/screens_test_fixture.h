@@ -12,6 +12,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/render/texture.h"
 #include "engine/scene/menu.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/services/notification_center.h"
 #include "game_test_fixture.h"
@@ -106,6 +107,12 @@ protected:
                 out.push_back(sprite);
         }
         return out;
+    }
+    // The scene running once a way out of a screen (a 1-second fade) has finished.
+    std::string sceneAfterTransition() {
+        frame(70);
+        eng::Scene* running = m_director->getRunningScene();
+        return running ? running->getDescription() : "";
     }
     static size_t observers(const char* name) {
         return eng::NotificationCenter::getInstance()->observerCount(name);

@@ -90,12 +90,6 @@ protected:
                 out.push_back(label->getString());
         return out;
     }
-    // The scene running once the way out of the screen has finished.
-    std::string sceneAfterTransition() {
-        frame(70);
-        eng::Scene* running = m_director->getRunningScene();
-        return running ? running->getDescription() : "";
-    }
 
     eng::Scene* m_scene = nullptr;
 };

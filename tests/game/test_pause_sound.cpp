@@ -75,11 +75,6 @@ protected:
         m_scene->addChild(panel, 10);
         return panel;
     }
-    std::string sceneAfterTransition() {
-        frame(70);
-        eng::Scene* running = m_director->getRunningScene();
-        return running ? running->getDescription() : "";
-    }
 
     eng::Scene* m_scene = nullptr;
 };

@@ -1,11 +1,13 @@
 // The pause screen through the real executable: the play scene's pause button stops the game
 // under the pause screen; resume goes on from there, replay starts the same game again, and back
 // leads to the select screen of the mode (classic: the mode select, level: the level select)
-// with the menu music and nothing stored. The sound settings open over it.
+// with the menu music and nothing stored. Only its own buttons can be touched; the sound settings
+// open over it, and Escape closes the topmost of the two.
 #include <gtest/gtest.h>
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -38,12 +40,13 @@ protected:
         if (!HasFailure()) fs::remove_all(m_dir);
     }
 
-    // A game of `start` under way for a second, paused, dumped, then `after`.
+    // A game of `start` under way for a second, paused, dumped, swiped across for a second and
+    // dumped again, then `after`.
     Outcome paused(const std::string& start, const std::string& after) {
         const std::string begin = start == "classic" ? kCloseOffer
                                                      : std::string(kCloseOffer) + kTapHint;
         const std::string script = begin + "autoplay on\nwait 1\nautoplay off\n" + kPause +
-                                   "dump\nwait 1\ndump\n" + after;
+                                   "dump\nswipe 100 200 900 400 1\ndump\n" + after;
         const std::string n = std::to_string(++m_runs);
         std::vector<std::string> args =
             pelmora_process::ScriptArgs(m_dir / ("script" + n + ".txt"), script, m_dir / "data");
@@ -67,7 +70,17 @@ TEST_F(PauseScenario, ThePauseScreenHoldsTheGameAndResumeGoesOnFromThere) {
     EXPECT_DOUBLE_EQ(later["level"]["time_left"].GetDouble(), up["level"]["time_left"].GetDouble())
         << "the level clock stands still behind the pause screen";
     EXPECT_GT(up["play"]["objects"].Size(), 0u);
-    EXPECT_TRUE(later["play"]["objects"] == up["play"]["objects"]) << "fruit in the air stand still";
+    EXPECT_TRUE(later["play"]["objects"] == up["play"]["objects"])
+        << "fruit in the air stand still, and the swipe over the screen cut none of them";
+    EXPECT_EQ(later["play"]["score"].GetInt(), up["play"]["score"].GetInt());
+    EXPECT_EQ(later["play"]["blade"]["points"].GetInt(), 0) << "no blade drawn";
+    // Only the pause screen's own buttons can be touched: not the pause button, nor the items.
+    std::vector<std::string> pressable;
+    for (const auto& b : up["buttons"].GetArray()) pressable.push_back(b["image"].GetString());
+    std::sort(pressable.begin(), pressable.end());
+    EXPECT_EQ(pressable, (std::vector<std::string>{"GameMenu/GameExit.png", "GameMenu/Settle.png",
+                                                   "PauseScene/PauseCancel.png",
+                                                   "PauseScene/Restart.png"}));
 
     const rapidjson::Value& resumed = run.lines[2];
     EXPECT_FALSE(resumed["globals"]["g_nPause"].GetBool());
@@ -117,13 +130,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, PauseBack,
                              return std::string(info.param.scene);
                          });
 
-TEST_F(PauseScenario, TheSoundSettingsOpenOverThePauseScreenAndSwitchTheMusicOff) {
+// Escape closes the topmost popup: first the panel, then the pause screen (as resume).
+TEST_F(PauseScenario, TheSoundSettingsOpenOverThePauseScreenAndEscapeClosesOneAtATime) {
     Outcome run = paused("classic",
                          "press GameMenu/Settle.png\nframes 1\ndump\n"
                          // The topmost of the four choices: music off.
                          "press MusicScene/Button.png 1\nframes 1\n"
-                         "press SignDay/Cancel.png\nframes 1\ndump\n");
-    ASSERT_EQ(run.lines.size(), 4u) << run.err;
+                         "key escape\nframes 1\ndump\nkey escape\nframes 1\ndump\n");
+    ASSERT_EQ(run.lines.size(), 5u) << run.err;
     const rapidjson::Value& open = run.lines[2];
     EXPECT_TRUE(HasNode(open, "MusicSetting"));
     EXPECT_TRUE(HasNode(open, "CPauseScene"));
@@ -132,6 +146,10 @@ TEST_F(PauseScenario, TheSoundSettingsOpenOverThePauseScreenAndSwitchTheMusicOff
     EXPECT_TRUE(HasNode(closed, "CPauseScene"));
     EXPECT_TRUE(closed["globals"]["g_nPause"].GetBool());
     EXPECT_TRUE(closed["audio"]["music_off"].GetBool());
+    const rapidjson::Value& resumed = run.lines[4];
+    EXPECT_FALSE(HasNode(resumed, "CPauseScene"));
+    EXPECT_FALSE(resumed["globals"]["g_nPause"].GetBool());
+    EXPECT_TRUE(resumed["audio"]["music_off"].GetBool()) << "the switch outlives the panel";
 }
 
 }  // namespace
