@@ -79,6 +79,9 @@ bool CGameMain::init() {
                                    [this](eng::Ref* sender) { PauseScene(sender); });
     if (pauseButton) {
         pauseButton->setPosition(80.f, 100.f);
+        // Escape in a window presses it during play; a popup over the field (the pause screen
+        // itself, an offer, an end screen) takes the touches, and with them Escape, from it.
+        pauseButton->setClosesPopup(true);
         if (eng::Menu* menu = eng::Menu::create(pauseButton, nullptr)) {
             menu->setPosition(0.f, 0.f);
             addChild(menu, 5);

@@ -104,6 +104,16 @@ TEST_F(PauseScenario, ReplayStartsTheSameGameAgainBehindItsOffer) {
     EXPECT_EQ(again["audio"]["music"].GetInt(), 1);
 }
 
+TEST_F(PauseScenario, EscapeDuringPlayPausesAndEscapeAgainResumes) {
+    Outcome run = paused("classic", "press PauseScene/PauseCancel.png\nframes 1\nkey escape\n"
+                                    "frames 1\ndump\nkey escape\nframes 1\ndump\n");
+    ASSERT_EQ(run.lines.size(), 4u) << run.err;
+    EXPECT_TRUE(HasNode(run.lines[2], "CPauseScene"));
+    EXPECT_TRUE(run.lines[2]["globals"]["g_nPause"].GetBool());
+    EXPECT_FALSE(HasNode(run.lines[3], "CPauseScene"));
+    EXPECT_FALSE(run.lines[3]["globals"]["g_nPause"].GetBool());
+}
+
 struct BackCase {
     const char* start;
     const char* scene;
