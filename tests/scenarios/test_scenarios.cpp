@@ -285,18 +285,18 @@ TEST_F(Scenario, ASignalStopsAHeadlessRunBeforeItsNextFrameAndItShutsDownCleanly
 }
 
 // Escape closes the popup on top as its close button would: the play scene's gift offer goes
-// and, in a classic game, play starts. With no popup left it does nothing.
+// and, in a classic game, play starts. With no popup left it presses the pause button.
 TEST_F(Scenario, TheBackKeyClosesTheGiftOfferThroughItsCloseButton) {
     Result r = play("wait 0.5\ndump\nkey escape\nframes 1\ndump\nkey escape\nframes 1\ndump\n",
                     {"--start", "classic"});
     ASSERT_EQ(r.lines.size(), 3u) << r.out << r.err;
     EXPECT_TRUE(contains(nodes(r.line(0)), "AdvScene"));
     EXPECT_TRUE(r.line(0)["globals"]["g_nPause"].GetBool());
-    for (size_t i : {1u, 2u}) {
-        EXPECT_FALSE(contains(nodes(r.line(i)), "AdvScene")) << i;
-        EXPECT_FALSE(r.line(i)["globals"]["g_nPause"].GetBool()) << i;
-    }
-    EXPECT_TRUE(contains(images(r.line(2)), "PauseScene/PauseBt.png")) << "no guard left";
+    for (size_t i : {1u, 2u}) EXPECT_FALSE(contains(nodes(r.line(i)), "AdvScene")) << i;
+    EXPECT_FALSE(r.line(1)["globals"]["g_nPause"].GetBool());
+    EXPECT_TRUE(contains(images(r.line(1)), "PauseScene/PauseBt.png")) << "no guard left";
+    EXPECT_TRUE(contains(nodes(r.line(2)), "CPauseScene"));
+    EXPECT_TRUE(r.line(2)["globals"]["g_nPause"].GetBool());
 }
 
 TEST_F(Scenario, StartReplacesTheRunningSceneByANewGameOfThatMode) {
