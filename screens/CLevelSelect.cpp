@@ -30,7 +30,7 @@ namespace {
 // below the number.
 const eng::Vec2 kStarPlaces[3] = {{-30.f, -35.f}, {0.f, -35.f}, {30.f, -35.f}};
 
-constexpr int kDigitWidth = 17;   // glyph cell of "fonts/GameScore.png", points
+constexpr int kDigitWidth = 17;  // glyph cell of "fonts/GameScore.png", points
 constexpr int kDigitHeight = 29;
 
 // A sprite menu item alone in a menu at (0, 0), fading out and in for as long as it exists.
@@ -192,8 +192,8 @@ void CLevelSelect::SetStarPos(eng::ui::Button* button) {
         star->setPosition(cx + kStarPlaces[i - 1].x, cy + kStarPlaces[i - 1].y);
         button->addChild(star, 5);
     }
-    if (eng::LabelAtlas* number = eng::LabelAtlas::create(
-            std::to_string(L), "fonts/GameScore.png", kDigitWidth, kDigitHeight, '0')) {
+    if (eng::LabelAtlas* number = eng::LabelAtlas::create(std::to_string(L), "fonts/GameScore.png",
+                                                          kDigitWidth, kDigitHeight, '0')) {
         number->setPosition(cx - 10.f, cy - 10.f);
         button->addChild(number, 2);
     }

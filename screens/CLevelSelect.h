@@ -24,11 +24,11 @@ public:
     static constexpr int kPages = 2;
     static constexpr int kColumns = 4;
     static constexpr int kRows = 2;
-    static constexpr int kToSecondPage = 50;   // mark of the arrow on page 0
-    static constexpr int kToFirstPage = 55;    // mark of the mirrored arrow on page 1
-    static constexpr float kPageThreshold = 30.f;   // points of drag that turn a page
-    static constexpr float kArrowBlinkTime = 1.f;   // seconds of each fade of the arrows
-    static constexpr float kTransitionTime = 1.f;   // seconds of the fade to the next scene
+    static constexpr int kToSecondPage = 50;         // mark of the arrow on page 0
+    static constexpr int kToFirstPage = 55;          // mark of the mirrored arrow on page 1
+    static constexpr float kPageThreshold = 30.f;    // points of drag that turn a page
+    static constexpr float kArrowBlinkTime = 1.f;    // seconds of each fade of the arrows
+    static constexpr float kTransitionTime = 1.f;    // seconds of the fade to the next scene
     static constexpr float kButtonTopMargin = 70.f;  // points above each level button
 
     // Makes and builds a new level select scene; the caller makes it the running scene.

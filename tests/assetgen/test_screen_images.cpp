@@ -26,15 +26,24 @@ uint8_t alphaAt(const eng::Image& image, int x, int y) {
 
 TEST(ScreenImagesTest, EveryPictureTheScreensLoadIsGenerated) {
     const std::vector<std::string> names = {
-        "PauseScene/PauseScene.png", "GameEnd/LevelEnd.png", "GameEnd/ClassianEnd.png",
-        "GameEnd/EndTitle.png",      "GameEnd/StarPos.png",  "GameEnd/Star.png",
-        "GameEnd/NextLevel.png",     "GameEnd/ReStare.png",  "GameEnd/Home.png",
-        "GameMenu/GameExit.png",     "GameMenu/Settle.png",  "BuyScene/Buy.png",
-        "BuyScene/Cancel.png",       "BuyScene/Gift_1.png",  "BuyScene/Gift_2.png",
-        "BuyScene/Gift_3.png",       "BuyScene/Gift_4.png",  "GameMain/Hint.png",
-        "GameItem/Item_1.png",       "GameItem/Item_2.png",  "GameItem/Item_3.png",
-        "GameItem/Item_4.png",       "GameItem/Item_5.png",  "GameItem/Item_6.png",
-        "GameItem/Add.png",
+        "PauseScene/PauseScene.png",  "GameEnd/LevelEnd.png",
+        "GameEnd/ClassianEnd.png",    "GameEnd/EndTitle.png",
+        "GameEnd/StarPos.png",        "GameEnd/Star.png",
+        "GameEnd/NextLevel.png",      "GameEnd/ReStare.png",
+        "GameEnd/Home.png",           "GameMenu/GameExit.png",
+        "GameMenu/Settle.png",        "BuyScene/Buy.png",
+        "BuyScene/Cancel.png",        "BuyScene/Gift_1.png",
+        "BuyScene/Gift_2.png",        "BuyScene/Gift_3.png",
+        "BuyScene/Gift_4.png",        "GameMain/Hint.png",
+        "GameItem/Item_1.png",        "GameItem/Item_2.png",
+        "GameItem/Item_3.png",        "GameItem/Item_4.png",
+        "GameItem/Item_5.png",        "GameItem/Item_6.png",
+        "GameItem/Add.png",           "LevelSelect/LevelSelect.png",
+        "LevelSelect/SelectRect.png", "LevelSelect/GoNext.png",
+        "LevelSelect/ToPlay.png",     "LevelSelect/ToPlaySelect.png",
+        "LevelSelect/WaitPlay.png",   "LevelSelect/WaitPlaySelect.png",
+        "LevelSelect/Star_1.png",     "LevelSelect/Star_2.png",
+        "LevelSelect/Star_3.png",
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -71,7 +80,8 @@ TEST(ScreenImagesTest, DigitAtlasesHoldOneInkedCellPerGlyph) {
 
 TEST(ScreenImagesTest, PicturesSpanWhatTheyAreScaledAndPlacedBy) {
     // Scaled by the visible width / 960 to cover the screen; 640 covers the design height.
-    for (const char* name : {"PauseScene/PauseScene.png", "GameMain/Hint.png"}) {
+    for (const char* name :
+         {"PauseScene/PauseScene.png", "GameMain/Hint.png", "LevelSelect/LevelSelect.png"}) {
         SCOPED_TRACE(name);
         const eng::Image image = load(name);
         EXPECT_EQ(image.width, 960);
@@ -85,6 +95,35 @@ TEST(ScreenImagesTest, PicturesSpanWhatTheyAreScaledAndPlacedBy) {
         EXPECT_GE(image.width, 2 * 370);
         EXPECT_LE(image.width, 960);
     }
+}
+
+TEST(ScreenImagesTest, LevelButtonsFitTheirColumnsAndTheFrameHoldsThem) {
+    // The columns of the level select start W/7 apart (137 points at the narrowest design
+    // width, 960); the rows' tops lie 70 points below the button above, and the stars stand
+    // 30 points apart, their centres 35 points below the button's centre.
+    const double W = 960, H = 640;
+    for (const char* name : {"LevelSelect/ToPlay.png", "LevelSelect/ToPlaySelect.png",
+                             "LevelSelect/WaitPlay.png", "LevelSelect/WaitPlaySelect.png"}) {
+        SCOPED_TRACE(name);
+        const eng::Image image = load(name);
+        EXPECT_LT(image.width, W / 7);
+        EXPECT_GE(image.height, 2 * 35);
+        EXPECT_EQ(image.width, load("LevelSelect/ToPlaySelect.png").width) << "one size for all";
+    }
+    const eng::Image button = load("LevelSelect/ToPlaySelect.png");
+    const eng::Image frame = load("LevelSelect/SelectRect.png");
+    // The frame is centred on the page; the buttons span from column 0's left edge to column
+    // 3's right edge and from the top row's top to the bottom row's bottom.
+    const double left = W / 7 + W / 9, right = 4 * W / 7 + W / 9 + button.width;
+    const double top = 0.8 * H - 70, bottom = top - 2 * button.height - 70;
+    EXPECT_LE(W / 2 - frame.width / 2.0, left);
+    EXPECT_GE(W / 2 + frame.width / 2.0, right);
+    EXPECT_GE(H / 2 + frame.height / 2.0, top);
+    EXPECT_LE(H / 2 - frame.height / 2.0, bottom);
+    // The arrows stand 420 points either side of the centre, outside the frame.
+    EXPECT_LE(frame.width / 2.0, 420 - load("LevelSelect/GoNext.png").width / 2.0);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_LE(load("LevelSelect/Star_" + std::to_string(i) + ".png").width, 36);
 }
 
 TEST(ScreenImagesTest, TheBackdropDimsWithoutHidingTheGame) {

@@ -38,8 +38,9 @@ std::string Tasks() {
     for (int level = 1; level <= 16; ++level) {
         if (level == 12) continue;
         if (json.size() > 1) json += ",";
-        json += R"({"Level": )" + std::to_string(level) +
-                R"(, "Time": 60, "One_Star": 10, "Two_Star": 20, "Three_Star": 30, "Bomb_Num": 2, "Speed": 0.02})";
+        json +=
+            R"({"Level": )" + std::to_string(level) +
+            R"(, "Time": 60, "One_Star": 10, "Two_Star": 20, "Three_Star": 30, "Bomb_Num": 2, "Speed": 0.02})";
     }
     return json + "]";
 }
@@ -187,10 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
     Progress, LevelSelectProgress,
     ::testing::Values(
         ProgressCase{"freshInstall", {}, {1}, {}},
-        ProgressCase{"passLevel9",
-                     {{"Pass_Level", 9}, {"LevelStar_1", 3}, {"LevelStar_2", 2}, {"LevelStar_3", 1}},
-                     {1, 2, 3, 4, 5, 6, 7, 8, 9},
-                     {{1, 3}, {2, 2}, {3, 1}}},
+        ProgressCase{
+            "passLevel9",
+            {{"Pass_Level", 9}, {"LevelStar_1", 3}, {"LevelStar_2", 2}, {"LevelStar_3", 1}},
+            {1, 2, 3, 4, 5, 6, 7, 8, 9},
+            {{1, 3}, {2, 2}, {3, 1}}},
         // Level 12 has no task: shut although the pass level is above it. A shut level still
         // shows its stars.
         ProgressCase{"noTaskRecord",
@@ -227,8 +229,7 @@ void PrintTo(const LayoutCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class LevelSelectLayout : public LevelSelectTest,
-                          public ::testing::WithParamInterface<LayoutCase> {
+class LevelSelectLayout : public LevelSelectTest, public ::testing::WithParamInterface<LayoutCase> {
 protected:
     eng::Size windowSize() const override { return GetParam().window; }
 };
@@ -261,8 +262,8 @@ TEST_P(LevelSelectLayout, ColumnsStepBySeventhsAndRowsHangFromTheTop) {
     ASSERT_NE(pages, nullptr);
     ASSERT_NE(pages->getParent(), nullptr);
     EXPECT_EQ(pages->getParent()->getLocalZOrder(), 3);
-    EXPECT_TRUE(Near(item(scene, "GameMenu/GameExit.png")->getPosition(),
-                     {46.f, win.height - 46.f}));
+    EXPECT_TRUE(
+        Near(item(scene, "GameMenu/GameExit.png")->getPosition(), {46.f, win.height - 46.f}));
     EXPECT_TRUE(Near(item(scene, "GameMenu/Settle.png")->getPosition(),
                      {win.width - 46.f, win.height - 46.f}));
 }
@@ -365,14 +366,15 @@ TEST_P(LevelSelectDrag, TurnsFromThirtyPointsAndSpringsBackBelow) {
         << "at rest on its page";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drags, LevelSelectDrag,
-    ::testing::Values(DragCase{"twentyLeftSpringsBack", 0, -20.f, 0},
-                      DragCase{"thirtyLeftTurns", 0, -30.f, 1},
-                      DragCase{"thirtyRightTurnsBack", 1, 30.f, 0},
-                      DragCase{"twentyRightSpringsBack", 1, 20.f, 1},
-                      DragCase{"pastTheFirstPageSpringsBack", 0, 200.f, 0}),
-    [](const ::testing::TestParamInfo<DragCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Drags, LevelSelectDrag,
+                         ::testing::Values(DragCase{"twentyLeftSpringsBack", 0, -20.f, 0},
+                                           DragCase{"thirtyLeftTurns", 0, -30.f, 1},
+                                           DragCase{"thirtyRightTurnsBack", 1, 30.f, 0},
+                                           DragCase{"twentyRightSpringsBack", 1, 20.f, 1},
+                                           DragCase{"pastTheFirstPageSpringsBack", 0, 200.f, 0}),
+                         [](const ::testing::TestParamInfo<DragCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(LevelSelectTest, TheArrowsTurnThePagesSilentlyAndBlink) {
     CLevelSelect* scene = show({});
@@ -429,4 +431,3 @@ TEST_F(LevelSelectTest, SettingsClickAndOpenTheSoundPanelOverTheScreen) {
 }
 
 }  // namespace
-

@@ -57,8 +57,7 @@ protected:
     Outcome play(const std::string& script) {
         std::vector<std::string> args =
             pelmora_process::ScriptArgs(m_dir / "script.txt", script, m_dir / "data");
-        args.insert(args.end(),
-                    {"--start", "level:1", "--window", kWindow, "--log-level", "warn"});
+        args.insert(args.end(), {"--start", "level:1", "--window", kWindow, "--log-level", "warn"});
         Outcome run = pelmora_process::RunPelmora(std::move(args), m_dir, "1");
         EXPECT_EQ(run.exitCode, 0) << run.err;
         return run;

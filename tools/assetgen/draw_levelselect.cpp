@@ -44,8 +44,8 @@ Canvas drawBackdrop() {
     Rng rng(4711);
     for (int i = 0; i < 26; ++i) {
         const double x = rng.range(0, kW), y = rng.range(0, kH), r = rng.range(8, 34);
-        Pattern glow = radial(x, y, 0, x, y, r,
-                              {{0, hex(0xfff2b0, 0.28)}, {1, hex(0xfff2b0, 0.0)}});
+        Pattern glow =
+            radial(x, y, 0, x, y, r, {{0, hex(0xfff2b0, 0.28)}, {1, hex(0xfff2b0, 0.0)}});
         cairo_new_path(cr);
         cairo_arc(cr, x, y, r, 0, 2 * M_PI);
         fill(cr, glow);
@@ -63,8 +63,8 @@ Canvas drawFrame() {
     softShadow(cr, kW, kH, board, 0, 5, 7, hex(0x000000, 0.6));
     cairo_new_path(cr);
     board(cr);
-    Pattern wood = linear(0, 10, 0, kH - 10,
-                          {{0, hex(0xc98a45)}, {0.5, hex(0xa8672c)}, {1, hex(0x7c4519)}});
+    Pattern wood =
+        linear(0, 10, 0, kH - 10, {{0, hex(0xc98a45)}, {0.5, hex(0xa8672c)}, {1, hex(0x7c4519)}});
     fillPreserve(cr, wood);
     stroke(cr, hex(0x3a1804), 6);
     cairo_new_path(cr);
@@ -109,7 +109,8 @@ Canvas drawArrow() {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_new_path(cr);
     arrow(cr);
-    Pattern body = linear(0, 12, 0, 98, {{0, hex(0xb8f560)}, {0.5, hex(0x4cc22a)}, {1, hex(0x1f7a12)}});
+    Pattern body =
+        linear(0, 12, 0, 98, {{0, hex(0xb8f560)}, {0.5, hex(0x4cc22a)}, {1, hex(0x1f7a12)}});
     fillPreserve(cr, body);
     stroke(cr, hex(0x0e3a06), 5);
     cairo_new_path(cr);
@@ -154,7 +155,8 @@ Canvas drawLevelButton(bool open, bool pressed) {
     cairo_new_path(cr);
     tile(cr);
     Pattern body = linear(0, 5 + sink, 0, kButton - 7 + sink,
-                          {{0, shade(shade(face, 1.35), f)}, {0.55, shade(face, f)},
+                          {{0, shade(shade(face, 1.35), f)},
+                           {0.55, shade(face, f)},
                            {1, shade(shade(face, 0.6), f)}});
     fillPreserve(cr, body);
     stroke(cr, open ? hex(0x5a2a02) : hex(0x22262e), 5);
@@ -186,8 +188,8 @@ Canvas drawSmallStar(int place) {
     cairo_new_path(cr);
     starPath(cr, 0, 0, place == 2 ? 15 : 14, 0.5);
     strokePreserve(cr, hex(0x5a2400), 3);
-    Pattern body = radial(-4, -6, 0, 0, 0, 15,
-                          {{0, hex(0xfffbd0)}, {0.4, hex(0xffd62a)}, {1, hex(0xe08a00)}});
+    Pattern body =
+        radial(-4, -6, 0, 0, 0, 15, {{0, hex(0xfffbd0)}, {0.4, hex(0xffd62a)}, {1, hex(0xe08a00)}});
     fill(cr, body);
     return c;
 }
