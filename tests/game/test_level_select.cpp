@@ -277,24 +277,26 @@ INSTANTIATE_TEST_SUITE_P(Windows, LevelSelectLayout,
 
 // --- Taps on the level buttons ---
 
-TEST_F(LevelSelectTest, ALevelWithoutATaskFlashesTheEndHintWithoutAClick) {
-    CLevelSelect* scene = show({{"Pass_Level", 16}});  // 12 is open by the pass level alone
-    scene->getPages()->setCurrentPageIndex(1);
-    frame();
-    g_iLevel = -1;
-    const eng::Vec2 at = centreOf(buttonOf(scene, 12));
-    tap(at.x, at.y);
-    frame();
-    EXPECT_EQ(layersOf<GameHint>(scene), 1u);
-    EXPECT_FALSE(clicked());
-    EXPECT_EQ(g_iLevel, -1);
-    EXPECT_EQ(m_director->getRunningScene(), scene);
+struct ShutCase {
+    const char* name;
+    int passLevel;
+    int level;
+    int page;  // the page the level lies on
+};
+
+void PrintTo(const ShutCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(LevelSelectTest, ALockedLevelFlashesTheHintForHalfASecondAndStays) {
-    CLevelSelect* scene = show({{"Pass_Level", 2}});
+class LevelSelectShut : public LevelSelectTest, public ::testing::WithParamInterface<ShutCase> {};
+
+TEST_P(LevelSelectShut, FlashesTheEndHintForHalfASecondWithoutAClickAndStays) {
+    const ShutCase& c = GetParam();
+    CLevelSelect* scene = show({{"Pass_Level", c.passLevel}});
+    scene->getPages()->setCurrentPageIndex(c.page);
+    frame();
     g_iLevel = -1;
-    const eng::Vec2 at = centreOf(buttonOf(scene, 3));
+    const eng::Vec2 at = centreOf(buttonOf(scene, c.level));
     tap(at.x, at.y);
     frame();
     EXPECT_EQ(layersOf<GameHint>(scene), 1u);
@@ -304,6 +306,13 @@ TEST_F(LevelSelectTest, ALockedLevelFlashesTheHintForHalfASecondAndStays) {
     EXPECT_EQ(g_iLevel, -1);
     EXPECT_EQ(m_director->getRunningScene(), scene);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, LevelSelectShut,
+    ::testing::Values(ShutCase{"aboveThePassLevel", 2, 3, 0},
+                      // Open by the pass level alone: the table has no task for 12.
+                      ShutCase{"withoutATaskRecord", 16, 12, 1}),
+    [](const ::testing::TestParamInfo<ShutCase>& info) { return info.param.name; });
 
 TEST_F(LevelSelectTest, AnOpenLevelClicksAndFadesToItsGame) {
     CLevelSelect* scene = show({{"Pass_Level", 2}});
