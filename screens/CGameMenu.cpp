@@ -1,6 +1,16 @@
 #include "screens/CGameMenu.h"
 
-#include "engine/scene/layer.h"
+#include "audio/CGameMusic.h"
+#include "engine/actions/action_interval.h"
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/core/transition.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/sprite.h"
+#include "rewards/AdvScene.h"
+#include "rewards/CGameTime.h"
+#include "screens/CGameSelect.h"
+#include "screens/ThisTouch.h"
 
 CGameMenu* CGameMenu::CreateMenu() {
     return eng::createWith<CGameMenu>();
@@ -8,7 +18,79 @@ CGameMenu* CGameMenu::CreateMenu() {
 
 bool CGameMenu::init() {
     if (!Scene::init()) return false;
-    if (eng::LayerColor* background = eng::LayerColor::create(eng::Color4B{24, 28, 40, 255}))
-        addChild(background, 0);
+    PictureMgr();
+    // With no time service set the device clock is used at once, so a player without a server
+    // still gets the daily reward.
+    CGameTime::getInstance()->getLocalTime(CGameTime::hasTimeService());
+    CGameMusic::getInstance()->PlayMusic(0);
     return true;
+}
+
+void CGameMenu::PictureMgr() {
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Size size = director->getVisibleSize();
+    const eng::Vec2 origin = director->getVisibleOrigin();
+    const float k = size.width / 960.f;
+
+    eng::Sprite* background = eng::Sprite::create("GameMenu/GameMenuBg.png");
+    background->setPosition(origin.x + size.width / 2.f, origin.y + size.height / 2.f);
+    background->setScale(k);
+    addChild(background, 0);
+
+    // The title starts above the top edge and comes down to seven tenths of the height.
+    eng::Sprite* title = eng::Sprite::create("GameMenu/MenuTitle.png");
+    title->setPosition(origin.x + size.width / 2.f, origin.y + size.height + size.height / 5.f);
+    addChild(title, 1);
+    title->runAction(eng::MoveBy::create(kTitleSlideTime, {0.f, -size.height / 2.f}));
+
+    ThisTouch* touch = ThisTouch::getInstance();
+    eng::MenuItemSprite* start = touch->BlowCreateFrameMenu(
+        "GameMenu/GameState.png", "GameMenu/GameState.png", 1.6f, 2.0f);
+    start->setCallback([this](eng::Ref* s) { GameState(s); });
+    start->setPosition(size.width / 2.f, 150.f);
+    eng::MenuItemSprite* exit =
+        touch->createFrameMenu("GameMenu/GameExit.png", "GameMenu/GameExit.png", 1.2f);
+    exit->setCallback([this](eng::Ref* s) { GameExit(s); });
+    exit->setPosition(origin.x + 46.f, size.height - 46.f);
+    eng::MenuItemSprite* settings =
+        touch->createFrameMenu("GameMenu/Settle.png", "GameMenu/Settle.png", 1.2f);
+    settings->setCallback([this](eng::Ref* s) { GameSelect(s); });
+    settings->setPosition(size.width - 46.f, origin.y + size.height - 46.f);
+    if (eng::Menu* menu = eng::Menu::create(start, exit, settings, nullptr)) {
+        menu->setPosition(0.f, 0.f);
+        addChild(menu, 5);
+    }
+
+    if (AdvScene* offer = AdvScene::create()) {
+        offer->addAdvScene(3);
+        addChild(offer, 10);
+    }
+}
+
+void CGameMenu::GameState(eng::Ref* sender) {
+    CGameMusic::getInstance()->PlayEff(kSoundButton);
+    ENG_DEBUG("gamestate");
+    // Start normally opens the loading layer, which preloads the game's pictures and then fades
+    // into the mode select. Until that layer exists, start goes there at once with the same
+    // fade.
+    if (CGameSelect* next = CGameSelect::CreateGameSelect()) {
+        if (eng::Scene* fade = eng::TransitionFade::create(kLeaveFadeTime, next))
+            eng::Director::getInstance()->replaceScene(fade);
+    } else {
+        ENG_ERROR("main menu: the mode select could not be made; staying");
+    }
+    if (auto* button = dynamic_cast<eng::Node*>(sender)) button->setVisible(false);
+}
+
+void CGameMenu::GameExit(eng::Ref* sender) {
+    (void)sender;
+    CGameMusic::getInstance()->PlayEff(kSoundButton);
+    eng::Director::getInstance()->end();
+}
+
+void CGameMenu::GameSelect(eng::Ref* sender) {
+    (void)sender;
+    CGameMusic::getInstance()->PlayEff(kSoundButton);
+    // The sound settings layer goes here, at z 10, once it exists.
+    ENG_LOG("main menu: the sound settings are not built yet");
 }

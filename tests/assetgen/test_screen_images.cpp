@@ -44,6 +44,11 @@ TEST(ScreenImagesTest, EveryPictureTheScreensLoadIsGenerated) {
         "LevelSelect/WaitPlay.png",   "LevelSelect/WaitPlaySelect.png",
         "LevelSelect/Star_1.png",     "LevelSelect/Star_2.png",
         "LevelSelect/Star_3.png",
+        "GameMenu/GameMenuBg.png",    "GameMenu/MenuTitle.png",
+        "GameMenu/GameState.png",     "GameSelect/Level.png",
+        "GameSelect/LevelTitle.png",  "GameSelect/Classian.png",
+        "GameSelect/ClassTitle.png",  "GameSelect/WaitTo.png",
+        "GameSelect/Comingsoon.png",  "GameSelect/Store.png",
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -81,7 +86,8 @@ TEST(ScreenImagesTest, DigitAtlasesHoldOneInkedCellPerGlyph) {
 TEST(ScreenImagesTest, PicturesSpanWhatTheyAreScaledAndPlacedBy) {
     // Scaled by the visible width / 960 to cover the screen; 640 covers the design height.
     for (const char* name :
-         {"PauseScene/PauseScene.png", "GameMain/Hint.png", "LevelSelect/LevelSelect.png"}) {
+         {"PauseScene/PauseScene.png", "GameMain/Hint.png", "LevelSelect/LevelSelect.png",
+          "GameMenu/GameMenuBg.png"}) {
         SCOPED_TRACE(name);
         const eng::Image image = load(name);
         EXPECT_EQ(image.width, 960);

@@ -117,7 +117,7 @@ const std::vector<Family>& families() {
         {"sounds", addSoundAssets},  // first: the tunes are the longest jobs
         {"hud", addHudAssets},      {"fruit", addFruitAssets},    {"effects", addEffectAssets},
         {"items", addItemAssets},   {"screens", addScreenAssets},
-        {"levelselect", addLevelSelectAssets},
+        {"levelselect", addLevelSelectAssets}, {"menus", addMenuAssets},
     };
     return kFamilies;
 }

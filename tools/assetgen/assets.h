@@ -52,6 +52,7 @@ void addEffectAssets(AssetList& list);  // draw_effects.cpp
 void addItemAssets(AssetList& list);    // draw_items.cpp
 void addScreenAssets(AssetList& list);  // draw_screens.cpp
 void addLevelSelectAssets(AssetList& list);  // draw_levelselect.cpp
+void addMenuAssets(AssetList& list);    // draw_menus.cpp
 void addSoundAssets(AssetList& list);   // sounds.cpp
 
 // Every family in the order they are listed; see assets.cpp.

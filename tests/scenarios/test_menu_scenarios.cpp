@@ -1,0 +1,131 @@
+// The main menu and the mode select through the real executable, from a fresh start: the way to
+// a classic game, the way back, and the daily reward the mode select gives through the device
+// clock. Each test has its own data folder, so every run starts with nothing stored.
+#include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scenarios/pelmora_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = pelmora_process::Run;
+
+// The gift offer that covers each menu, closed once its picture has grown (0.3 s).
+const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n";
+// From the main menu to the mode select with its buttons built and its offer closed: start and
+// the 1.5 s fade (the buttons come a second after the mode select is made, during the fade).
+const std::string kToModeSelect =
+    std::string(kCloseOffer) + "press GameMenu/GameState.png\nwait 1.6\n" + kCloseOffer;
+// From the mode select back to a new main menu (1 s fade), its offer still up.
+const char* const kBackToMenu = "press GameMenu/GameExit.png\nwait 1.1\n";
+
+bool HasNode(const rapidjson::Value& dump, const char* name) {
+    for (const auto& n : dump["nodes"].GetArray())
+        if (std::strcmp(n.GetString(), name) == 0) return true;
+    return false;
+}
+
+int Stored(const rapidjson::Value& dump, const char* key) {
+    const rapidjson::Value& store = dump["store"];
+    return store.HasMember(key) ? store[key].GetInt() : 0;
+}
+
+class MenuScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = pelmora_process::MakeScratchDir("pelmora-menus");
+        ASSERT_FALSE(m_dir.empty());
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(m_dir);
+    }
+
+    // Runs `script` from the game's normal start (the main menu).
+    Outcome run(const std::string& script) {
+        std::vector<std::string> args =
+            pelmora_process::ScriptArgs(m_dir / "script.txt", script, m_dir / "data");
+        args.insert(args.end(), {"--window", "640x360", "--log-level", "warn"});
+        Outcome out = pelmora_process::RunPelmora(std::move(args), m_dir);
+        EXPECT_EQ(out.exitCode, 0) << out.err;
+        return out;
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(MenuScenario, StartLeadsThroughTheModeSelectIntoAClassicGame) {
+    Outcome r = run(
+        "frames 1\ndump\n" + std::string(kCloseOffer) +
+        "press GameMenu/GameState.png\nframes 1\ndump\n"
+        "wait 1.3\ndump\nwait 0.3\ndump\n" +  // the fade lasts 1.5 s
+        kCloseOffer + "press GameSelect/Classian.png\nframes 1\ndump\nwait 1.1\ndump\n");
+    ASSERT_EQ(r.lines.size(), 6u) << r.err;
+    const rapidjson::Value& menu = r.lines[0];
+    EXPECT_STREQ(menu["scene"].GetString(), "CGameMenu");
+    EXPECT_EQ(menu["music"].GetInt(), 0);
+    EXPECT_TRUE(HasNode(menu, "AdvScene")) << "the menu opens under a gift offer";
+
+    EXPECT_STREQ(r.lines[1]["scene"].GetString(), "transition");
+    EXPECT_STREQ(r.lines[2]["scene"].GetString(), "transition");
+    const rapidjson::Value& select = r.lines[3];
+    EXPECT_STREQ(select["scene"].GetString(), "CGameSelect");
+    EXPECT_TRUE(HasNode(select, "AdvScene")) << "its buttons come with a gift offer";
+    EXPECT_EQ(select["globals"]["g_iLevel"].GetInt(), -1);
+
+    EXPECT_STREQ(r.lines[4]["scene"].GetString(), "transition");
+    const rapidjson::Value& game = r.lines[5];
+    EXPECT_STREQ(game["scene"].GetString(), "CGameMain");
+    EXPECT_EQ(game["globals"]["g_iLevel"].GetInt(), -1) << "a classic game";
+}
+
+TEST_F(MenuScenario, BackFromTheModeSelectBuildsAFreshMainMenu) {
+    Outcome r = run("frames 1\n" + kToModeSelect +
+                    "press GameMenu/GameExit.png\nframes 1\ndump\nwait 1.1\ndump\n");
+    ASSERT_EQ(r.lines.size(), 2u) << r.err;
+    EXPECT_STREQ(r.lines[0]["scene"].GetString(), "transition");
+    const rapidjson::Value& menu = r.lines[1];
+    EXPECT_STREQ(menu["scene"].GetString(), "CGameMenu");
+    EXPECT_EQ(menu["music"].GetInt(), 0);
+    EXPECT_TRUE(HasNode(menu, "AdvScene")) << "a new offer with the new menu";
+}
+
+TEST_F(MenuScenario, TheModeSelectGivesTheDailyRewardOncePerDay) {
+    // The first visit reads the real device clock; the menus built after `time` read the pinned
+    // one. 2030-06-15 12:00 UTC lies days after any first visit: the streak starts again at 1.
+    const long long later = 1907841600;
+    const std::string pinned = "time " + std::to_string(later) + "\n";
+    const std::string nextDay = "time " + std::to_string(later + 86400) + "\n";
+    Outcome r = run("frames 1\n" + kToModeSelect + "dump\n" +           // day 1 on a first start
+                    kBackToMenu + kToModeSelect + "dump\n" +            // same day: nothing
+                    pinned + kBackToMenu + kToModeSelect + "dump\n" +   // after a gap: day 1
+                    kBackToMenu + kToModeSelect + "dump\n" +            // same day: nothing
+                    nextDay + kBackToMenu + kToModeSelect + "dump\n");  // next day: day 2
+    ASSERT_EQ(r.lines.size(), 5u) << r.err;
+    struct Visit {
+        bool sign;
+        int day;
+        int item1, item2;  // day 1 gives item 1 x1; day 2 item 2 x1 and item 1 x1
+    };
+    // The gift offers are closed, not taken, so only the daily reward fills the inventory.
+    const Visit expected[] = {
+        {true, 1, 1, 0}, {false, 1, 1, 0}, {true, 1, 2, 0}, {false, 1, 2, 0}, {true, 2, 3, 1}};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE("visit " + std::to_string(i + 1));
+        const rapidjson::Value& d = r.lines[i];
+        EXPECT_STREQ(d["scene"].GetString(), "CGameSelect");
+        EXPECT_EQ(d["clock"]["sign"].GetBool(), expected[i].sign);
+        EXPECT_EQ(Stored(d, "SignDay"), expected[i].day);
+        EXPECT_EQ(Stored(d, "Item_1"), expected[i].item1);
+        EXPECT_EQ(Stored(d, "Item_2"), expected[i].item2);
+        EXPECT_EQ(d["clock"]["requests"].GetInt(), 0) << "no time service set";
+    }
+}
+
+}  // namespace
