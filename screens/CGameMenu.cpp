@@ -1,6 +1,7 @@
 #include "screens/CGameMenu.h"
 
 #include "audio/CGameMusic.h"
+#include "audio/MusicSetting.h"
 #include "engine/actions/action_interval.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
@@ -91,6 +92,5 @@ void CGameMenu::GameExit(eng::Ref* sender) {
 void CGameMenu::GameSelect(eng::Ref* sender) {
     (void)sender;
     CGameMusic::getInstance()->PlayEff(kSoundButton);
-    // The sound settings layer goes here, at z 10, once it exists.
-    ENG_LOG("main menu: the sound settings are not built yet");
+    if (MusicSetting* settings = MusicSetting::create()) addChild(settings, 10);
 }

@@ -4,6 +4,7 @@
 
 #include "app/GlobalState.h"
 #include "audio/CGameMusic.h"
+#include "audio/MusicSetting.h"
 #include "engine/actions/action_interval.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
@@ -155,6 +156,5 @@ void CGameSelect::GameReturn(eng::Ref* sender) {
 void CGameSelect::GameSettle(eng::Ref* sender) {
     (void)sender;
     CGameMusic::getInstance()->PlayEff(kSoundButton);
-    // The sound settings layer goes here, at z 10, once it exists.
-    ENG_LOG("mode select: the sound settings are not built yet");
+    if (MusicSetting* settings = MusicSetting::create()) addChild(settings, 10);
 }

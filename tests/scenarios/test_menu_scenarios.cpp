@@ -87,13 +87,15 @@ TEST_F(MenuScenario, StartLeadsThroughTheModeSelectIntoAClassicGame) {
 
 TEST_F(MenuScenario, BackFromTheModeSelectBuildsAFreshMainMenu) {
     Outcome r = run("frames 1\n" + kToModeSelect +
-                    "press GameMenu/GameExit.png\nframes 1\ndump\nwait 1.1\ndump\n");
-    ASSERT_EQ(r.lines.size(), 2u) << r.err;
+                    "press GameMenu/GameExit.png\nframes 1\ndump\nwait 1.1\ndump\n" +
+                    kCloseOffer + "press GameMenu/Settle.png\nframes 1\ndump\n");
+    ASSERT_EQ(r.lines.size(), 3u) << r.err;
     EXPECT_STREQ(r.lines[0]["scene"].GetString(), "transition");
     const rapidjson::Value& menu = r.lines[1];
     EXPECT_STREQ(menu["scene"].GetString(), "CGameMenu");
     EXPECT_EQ(menu["music"].GetInt(), 0);
     EXPECT_TRUE(HasNode(menu, "AdvScene")) << "a new offer with the new menu";
+    EXPECT_TRUE(HasNode(r.lines[2], "MusicSetting")) << "its settings button opens the sound panel";
 }
 
 TEST_F(MenuScenario, TheModeSelectGivesTheDailyRewardOncePerDay) {

@@ -24,6 +24,18 @@ const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n
 const char* const kPause = "press PauseScene/PauseBt.png\nframes 1\n";
 const char* const kTapHint = "press GameMain/Hint.png\nframes 1\n";
 
+// The stored results of play (score, best, stars, pass level), without what the mode select
+// stores on its own: the daily reward's day, its time and the items it gives.
+std::string PlayResults(const rapidjson::Value& dump) {
+    std::string out;
+    for (const auto& m : dump["store"].GetObject()) {
+        const std::string key = m.name.GetString();
+        if (key == "PlayerTime" || key == "SignDay" || key.rfind("Item_", 0) == 0) continue;
+        out += key + "=" + (m.value.IsInt() ? std::to_string(m.value.GetInt()) : "?") + " ";
+    }
+    return out;
+}
+
 bool HasNode(const rapidjson::Value& dump, const char* name) {
     for (const auto& n : dump["nodes"].GetArray())
         if (std::strcmp(n.GetString(), name) == 0) return true;
@@ -130,7 +142,7 @@ TEST_P(PauseBack, LeadsToTheSelectScreenOfTheModeWithTheMenuMusicAndStoresNothin
     EXPECT_STREQ(back["scene"].GetString(), c.scene);
     EXPECT_FALSE(back["globals"]["g_nPause"].GetBool());
     EXPECT_EQ(back["audio"]["music"].GetInt(), 0);
-    EXPECT_TRUE(back["store"] == before["store"]) << "no score, best, stars or pass level";
+    EXPECT_EQ(PlayResults(back), PlayResults(before)) << "no score, best, stars or pass level";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PauseBack,
