@@ -44,6 +44,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     PlayerData::getInstance()->init();
     LoadPlayFieldSheets();
 
+    if (!m_bOpensMenu) return true;
     if (CGameMenu* menu = CGameMenu::CreateMenu()) director->runWithScene(menu);
     return true;
 }

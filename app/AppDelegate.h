@@ -21,8 +21,14 @@ public:
     // the design resolution from the window's size, loads the stored data and the play
     // field's sprite sheets and runs the main menu as the first scene. Always reports success.
     bool applicationDidFinishLaunching();
+    // A start straight into a game (--start) skips the menus: the main menu is not built, so
+    // neither its music, its clock reading nor its gift offer happen before the game.
+    void setOpensMenu(bool opens) { m_bOpensMenu = opens; }
     // Called when the app goes to the background: frame updates and drawing stop, nothing else.
     void applicationDidEnterBackground();
     // Called when the app comes back to the foreground: the frame loop starts again.
     void applicationWillEnterForeground();
+
+private:
+    bool m_bOpensMenu = true;
 };

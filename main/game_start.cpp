@@ -11,9 +11,15 @@ void GameStart::begin(StartMode mode, int level) {
     if (mode == StartMode::Menu) return;
     // Classic is any level of 0 or less; -1 is what the mode select sets for it.
     g_iLevel = mode == StartMode::Classic ? -1 : level;
-    if (eng::Scene* scene = CGameMain::CreateMain())
-        eng::Director::getInstance()->replaceScene(scene);
-    else
+    eng::Director* director = eng::Director::getInstance();
+    if (eng::Scene* scene = CGameMain::CreateMain()) {
+        // The menus were skipped, so this is the first scene; the scenario command `start`
+        // replaces whatever runs.
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+    } else
         ENG_ERROR("start: the play scene could not be made");
 }
 

@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
         [&app] { app.applicationWillEnterForeground(); });
     eng::Director* director = eng::Director::getInstance();
     director->setPlatform(&lifecycle);
+    app.setOpensMenu(options.start == pelmora::StartMode::Menu);
     app.applicationDidFinishLaunching();
     // After the launch, which turns the readout off as the game's own start-up does.
     if (options.stats) director->setDisplayStats(true);
