@@ -91,6 +91,8 @@ void CLevelSelect::PictureMgr() {
         touch->createFrameMenu("GameMenu/Settle.png", "GameMenu/Settle.png", 1.2f);
     if (!back || !settings) return;
     back->setCallback([this](eng::Ref* sender) { GameReturn(sender); });
+    // Escape in a window goes back, unless a popup over the screen takes the key first.
+    back->setClosesPopup(true);
     back->setPosition(origin.x + 46.f, origin.y + win.height - 46.f);
     settings->setCallback([this](eng::Ref* sender) { GameSettle(sender); });
     settings->setPosition(origin.x + win.width - 46.f, origin.y + win.height - 46.f);

@@ -19,6 +19,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/page_view.h"
+#include "engine/ui/pressables.h"
 #include "levels/CLevelTask.h"
 #include "levels/GameHint.h"
 #include "play/CGameMain.h"
@@ -426,6 +427,18 @@ TEST_F(LevelSelectTest, BackClicksAndFadesToTheModeSelect) {
     press(scene, "GameMenu/GameExit.png");
     EXPECT_TRUE(clicked());
     EXPECT_STREQ(m_director->getRunningScene()->getDescription(), "TransitionFade");
+    EXPECT_EQ(sceneAfterTransition(), "CGameSelect");
+}
+
+TEST_F(LevelSelectTest, EscapeClosesTheSoundPanelFirstAndThenGoesBack) {
+    CLevelSelect* scene = show({});
+    press(scene, "GameMenu/Settle.png");
+    ASSERT_EQ(layersOf<MusicSetting>(scene), 1u);
+    ASSERT_TRUE(eng::Pressables::pressTopmostCloseButton());
+    frame(30);
+    EXPECT_EQ(layersOf<MusicSetting>(scene), 0u);
+    EXPECT_EQ(m_director->getRunningScene(), scene);
+    ASSERT_TRUE(eng::Pressables::pressTopmostCloseButton());
     EXPECT_EQ(sceneAfterTransition(), "CGameSelect");
 }
 
