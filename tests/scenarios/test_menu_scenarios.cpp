@@ -69,7 +69,7 @@ TEST_F(MenuScenario, StartLeadsThroughTheModeSelectIntoAClassicGame) {
     ASSERT_EQ(r.lines.size(), 6u) << r.err;
     const rapidjson::Value& menu = r.lines[0];
     EXPECT_STREQ(menu["scene"].GetString(), "CGameMenu");
-    EXPECT_EQ(menu["music"].GetInt(), 0);
+    EXPECT_EQ(menu["audio"]["music"].GetInt(), 0);
     EXPECT_TRUE(HasNode(menu, "AdvScene")) << "the menu opens under a gift offer";
 
     EXPECT_STREQ(r.lines[1]["scene"].GetString(), "transition");
@@ -93,7 +93,7 @@ TEST_F(MenuScenario, BackFromTheModeSelectBuildsAFreshMainMenu) {
     EXPECT_STREQ(r.lines[0]["scene"].GetString(), "transition");
     const rapidjson::Value& menu = r.lines[1];
     EXPECT_STREQ(menu["scene"].GetString(), "CGameMenu");
-    EXPECT_EQ(menu["music"].GetInt(), 0);
+    EXPECT_EQ(menu["audio"]["music"].GetInt(), 0);
     EXPECT_TRUE(HasNode(menu, "AdvScene")) << "a new offer with the new menu";
     EXPECT_TRUE(HasNode(r.lines[2], "MusicSetting")) << "its settings button opens the sound panel";
 }
