@@ -214,9 +214,11 @@ TEST_F(LevelSelectTest, StarsAndNumberStandOnTheButtonFace) {
         EXPECT_TRUE(Near(stars[0]->getPosition(), {c + dx[i - 1], c - 35.f})) << i;
         EXPECT_GT(stars[0]->getLocalZOrder(), 2) << "over the number";
     }
-    for (eng::Node* child : button->getChildren())
-        if (dynamic_cast<eng::LabelAtlas*>(child))
+    for (eng::Node* child : button->getChildren()) {
+        if (dynamic_cast<eng::LabelAtlas*>(child)) {
             EXPECT_TRUE(Near(child->getPosition(), {c - 10.f, c - 10.f}));
+        }
+    }
 }
 
 // --- Layout ---
@@ -447,8 +449,11 @@ TEST_F(LevelSelectTest, SettingsClickAndOpenTheSoundPanelOverTheScreen) {
     press(scene, "GameMenu/Settle.png");
     EXPECT_TRUE(clicked());
     EXPECT_EQ(layersOf<MusicSetting>(scene), 1u);
-    for (eng::Node* child : scene->getChildren())
-        if (dynamic_cast<MusicSetting*>(child)) EXPECT_EQ(child->getLocalZOrder(), 10);
+    for (eng::Node* child : scene->getChildren()) {
+        if (dynamic_cast<MusicSetting*>(child)) {
+            EXPECT_EQ(child->getLocalZOrder(), 10);
+        }
+    }
     EXPECT_EQ(m_director->getRunningScene(), scene);
 }
 
