@@ -22,20 +22,6 @@ namespace assetgen {
 
 namespace {
 
-// --- Lettering ---
-
-// Cream to gold letters with a heavy brown outline, as on the wooden panels.
-TextStyle captionLettering(double sizePx) {
-    TextStyle t;
-    t.sizePx = sizePx;
-    t.fillStops = {{0, hex(0xfffbe8)}, {0.55, hex(0xffe7a0)}, {1, hex(0xffb83a)}};
-    t.outline = hex(0x3a1804);
-    t.outlineWidth = 3.6;
-    t.shadow = hex(0x000000, 0.55);
-    t.shadowDy = 3;
-    return t;
-}
-
 // --- Background ---
 
 // A warm wooden wall lit from the middle, with whole fruit resting faintly along the bottom.
@@ -82,7 +68,7 @@ Canvas drawLogo() {
     cairo_curve_to(cr, 400, 168, 200, 168, 40, 150);
     fill(cr, hex(0xffffff));
     paintPicture(cr, drawWholeFruit(1), 545, 62, 0.85, 0.4);
-    TextStyle t = captionLettering(118);
+    TextStyle t = panelLettering(118);
     t.fillStops = {{0, hex(0xfff6a0)}, {0.5, hex(0xffb020)}, {1, hex(0xe2500a)}};
     t.outline = hex(0x4a0a02);
     t.outlineWidth = 6;
@@ -150,7 +136,7 @@ Canvas drawModeCaption(const std::string& text) {
     roundedRect(cr, 4, 6, kW - 8, kH - 12, 18);
     fillPreserve(cr, hex(0x2a1204, 0.7));
     stroke(cr, hex(0xffe0a0, 0.6), 2);
-    TextStyle t = captionLettering(40);
+    TextStyle t = panelLettering(40);
     const double w = measureText(text, t).first;
     if (w > kW - 24) t.sizePx *= (kW - 24) / w;
     drawText(cr, kW, kH, text, kW / 2.0, kH / 2.0, t);

@@ -44,6 +44,8 @@ struct Frame {
     double x(double x) const { return cx + x; }
 };
 
+}  // namespace
+
 // Captions on the wooden panels: cream letters with a heavy brown outline.
 TextStyle panelLettering(double sizePx) {
     TextStyle t;
@@ -55,6 +57,8 @@ TextStyle panelLettering(double sizePx) {
     t.shadowDy = 3;
     return t;
 }
+
+namespace {
 
 // Draws `text` with its ink's right edge at x, centred on y.
 void drawTextRight(cairo_t* cr, int w, int h, const std::string& text, double right, double y,

@@ -24,4 +24,8 @@ void clockSymbol(cairo_t* cr, int canvasW, int canvasH, double cx, double cy, do
 // draw_items.cpp: the icon of item 1 to 6, as the item bar shows it.
 Canvas drawItemIcon(int item);
 
+// draw_screens.cpp: captions on the wooden panels and menus: cream to gold letters with a heavy
+// brown outline.
+TextStyle panelLettering(double sizePx);
+
 }  // namespace assetgen
