@@ -7,8 +7,14 @@
 #ifndef PELMORA_RESOURCE_DIR
 #define PELMORA_RESOURCE_DIR "resources"
 #endif
+// Set by the build from the install layout (bin/ and share/ under the prefix).
+#ifndef PELMORA_INSTALLED_RESOURCE_DIR
+#define PELMORA_INSTALLED_RESOURCE_DIR "../share/pelmora"
+#endif
 
 namespace pelmora {
+
+const char* const AppPaths::kInstalledResources = PELMORA_INSTALLED_RESOURCE_DIR;
 
 std::string AppPaths::defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -26,11 +32,19 @@ std::string AppPaths::executableDir() {
 }
 
 std::string AppPaths::defaultResourceDir() {
-    std::string exeDir = executableDir();
+    return resourceDirFor(executableDir());
+}
+
+std::string AppPaths::resourceDirFor(const std::string& exeDir) {
     if (!exeDir.empty()) {
-        std::error_code ec;
-        std::filesystem::path beside = std::filesystem::path(exeDir) / "resources";
-        if (std::filesystem::is_directory(beside, ec)) return beside.string();
+        // The build tree first: a build folder that also holds an installed tree under it must
+        // run with what it just built.
+        for (const char* candidate : {"resources", kInstalledResources}) {
+            std::error_code ec;
+            const std::filesystem::path dir =
+                (std::filesystem::path(exeDir) / candidate).lexically_normal();
+            if (std::filesystem::is_directory(dir, ec)) return dir.string();
+        }
     }
     return PELMORA_RESOURCE_DIR;
 }

@@ -9,11 +9,17 @@ class AppPaths {
 public:
     // $XDG_DATA_HOME/pelmora, else $HOME/.local/share/pelmora, else ./pelmora-data.
     static std::string defaultDataDir();
-    // The folder 'resources' next to the running executable when it exists, else the resource
-    // folder of the build that made this executable.
+    // resourceDirFor(executableDir()).
     static std::string defaultResourceDir();
+    // The resources of an executable in `exeDir`: the folder 'resources' beside it (a build
+    // tree), else the installed tree's share/pelmora reached from its bin/ (kInstalledResources),
+    // else the resource folder of the build that made this executable.
+    static std::string resourceDirFor(const std::string& exeDir);
     // The folder of the running executable (from /proc/self/exe); empty when unknown.
     static std::string executableDir();
+
+    // The installed resources relative to the installed executable's folder.
+    static const char* const kInstalledResources;
 };
 
 }  // namespace pelmora

@@ -22,7 +22,8 @@ const FlagInfo kFlags[] = {
     {"--window", "WxH", "window size in points (default 640x360)"},
     {"--fullscreen", nullptr, "open the window full screen"},
     {"--data-dir", "DIR", "folder of the saves (default $XDG_DATA_HOME/pelmora)"},
-    {"--resources", "DIR", "folder of the resources (default: 'resources' beside the program)"},
+    {"--resources", "DIR", "folder of the resources (default: 'resources' beside the program, else"
+                            " the install's ../share/pelmora)"},
     {"--start", "MODE", "classic or level:N: start a game of that mode right after start-up"},
     {"--stats", nullptr, "show frame time, draw calls and vertices (F3 in a window); log the run's"
                          " frame times at exit"},

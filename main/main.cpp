@@ -47,6 +47,8 @@ namespace {
 constexpr int kExitWindow = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitSignal = 128;  // + the signal that stopped a headless run, as shells report it
+// The generated icon at the size window systems scale best from; also the installed theme icon.
+constexpr const char* kWindowIcon = "icons/hicolor/128x128/apps/pelmora.png";
 
 // Flags win over the config file.
 void applyConfig(const pelmora::Options& options) {
@@ -143,6 +145,7 @@ int main(int argc, char** argv) {
         ENG_ERROR("resources: '%s' is not a folder; images, sounds and tables will be missing",
                   resources.c_str());
     eng::FileUtils::getInstance()->setResourceRoot(resources);
+    platform.setWindowIcon(kWindowIcon);
     eng::AudioEngine::setPathResolver([](const std::string& file) {
         return eng::FileUtils::getInstance()->fullPathForFilename(file);
     });

@@ -14,6 +14,8 @@ PACKAGES=(
   libgl1-mesa-dri
   # clang with libFuzzer: the fuzz harnesses of tests/fuzz
   clang libclang-rt-dev
+  # the desktop entry's checker, for its test
+  desktop-file-utils
 )
 
 missing=()

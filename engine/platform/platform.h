@@ -62,6 +62,14 @@ public:
         return true;
     }
     virtual bool isFullscreen() const { return m_fullscreen; }
+    // Shows the image resource `resource` (a name under the resource root) as the window's icon
+    // in the task bar and the title bar. False, with a log line, when it cannot be read or the
+    // window system takes none; the window keeps going with the system's own icon. A platform
+    // without a window has no icon to show and says true.
+    virtual bool setWindowIcon(const std::string& resource) {
+        (void)resource;
+        return true;
+    }
 
 protected:
     bool m_fullscreen = false;  // what setFullscreen() last made true, or the opening state

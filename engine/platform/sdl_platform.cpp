@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#include <optional>
+#include <string>
+
 #include "engine/base/log.h"
+#include "engine/render/image.h"
+#include "engine/services/file_utils.h"
 #include "engine/render/sdl_render_device.h"
 
 namespace eng {
@@ -71,6 +76,32 @@ bool SdlPlatform::setFullscreen(bool fullscreen) {
         return false;
     }
     m_fullscreen = fullscreen;
+    return true;
+}
+
+bool SdlPlatform::setWindowIcon(const std::string& resource) {
+    if (!m_window) return false;
+    std::string error;
+    std::optional<std::string> bytes =
+        FileUtils::getInstance()->readResource(resource, FileKind::Image, &error);
+    Image icon;
+    if (bytes && !loadImageFromMemory(bytes->data(), bytes->size(), icon, &error)) bytes.reset();
+    if (!bytes) {
+        ENG_WARN("window icon: cannot load image '%s': %s; the window keeps the system's icon",
+                 printable(resource).c_str(), error.c_str());
+        return false;
+    }
+    // SDL copies the pixels into the window's own icon, so the surface only borrows them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        ENG_WARN("window icon: no surface for '%s': %s", printable(resource).c_str(),
+                 SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(m_window, surface);
+    SDL_FreeSurface(surface);
+    ENG_DEBUG("window icon: %s (%d x %d)", printable(resource).c_str(), icon.width, icon.height);
     return true;
 }
 

@@ -37,6 +37,9 @@ public:
     // With vsync the present has already waited; otherwise sleeps out the rest of the frame.
     void waitForNextFrame(double frameInterval) override;
     bool setFullscreen(bool fullscreen) override;
+    // Decoded from the resource through the guarded read; call after the window is open and the
+    // resource root is set.
+    bool setWindowIcon(const std::string& resource) override;
 
     SDL_Window* getWindow() const { return m_window; }
     SdlRenderDevice* getSdlRenderDevice() const { return m_device.get(); }

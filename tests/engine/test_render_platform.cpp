@@ -15,7 +15,9 @@
 #include "engine/platform/audio_output_probe.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/platform/sdl_platform.h"
+#include "engine/render/image.h"
 #include "engine/render/render_device.h"
+#include "engine/services/file_utils.h"
 
 namespace {
 
@@ -174,6 +176,39 @@ TEST_F(SdlPlatformTest, HidingCancelsHeldFingersAndQuitQuits) {
                           {Type::Hidden, 0, 0, 0},
                           {Type::Shown, 0, 0, 0},
                           {Type::Quit, 0, 0, 0}});
+}
+
+// The icon comes from the resource root through the guarded read; whatever is wrong with the
+// file, the window goes on without it.
+TEST_F(SdlPlatformTest, WindowIconIsReadFromTheResourcesAndMayBeMissing) {
+    const std::filesystem::path root =
+        std::filesystem::path(::testing::TempDir()) / "pelmora-window-icon";
+    std::filesystem::create_directories(root);
+    eng::Image icon;
+    icon.width = icon.height = 16;
+    icon.pixels.assign(16 * 16 * 4, 0xc0);
+    ASSERT_TRUE(eng::saveImagePng(icon, (root / "icon.png").string()));
+    std::ofstream(root / "text.png") << "not a picture";
+    std::filesystem::create_directories(root / "folder.png");
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    const std::string oldRoot = files->getResourceRoot();
+    files->setResourceRoot(root.string());
+    const struct {
+        const char* resource;
+        bool shown;
+    } cases[] = {
+        {"icon.png", true},
+        {"missing.png", false},
+        {"text.png", false},
+        {"folder.png", false},
+        {"../icon.png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resource);
+        EXPECT_EQ(m_platform.setWindowIcon(c.resource), c.shown);
+    }
+    files->setResourceRoot(oldRoot);
+    EXPECT_TRUE(eng::HeadlessPlatform().setWindowIcon("missing.png"));
 }
 
 }  // namespace

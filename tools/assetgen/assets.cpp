@@ -118,6 +118,7 @@ const std::vector<Family>& families() {
         {"hud", addHudAssets},      {"fruit", addFruitAssets},    {"effects", addEffectAssets},
         {"items", addItemAssets},   {"screens", addScreenAssets},
         {"levelselect", addLevelSelectAssets}, {"menus", addMenuAssets},
+        {"icon", addIconAssets},
     };
     return kFamilies;
 }

@@ -1146,11 +1146,13 @@ Canvas drawWhole(int kind) {
     return c;
 }
 
-// Picture index 2 is the left half, 3 the right half, cut straight down the middle.
-Canvas drawHalf(int kind, int part) {
+// Picture index 2 is the left half, 3 the right half, cut straight down the middle; `scale`
+// times the play field's size.
+Canvas drawHalf(int kind, int part, double scale = 1.0) {
     const Fruit f = fruitOfKind(kind);
-    Canvas c(f.w, f.h);
+    Canvas c(static_cast<int>(std::ceil(f.w * scale)), static_cast<int>(std::ceil(f.h * scale)));
     cairo_t* cr = c.cr();
+    cairo_scale(cr, scale, scale);
     const double cut = f.w / 2.0;
     const bool left = part == 2;
     auto side = [&](cairo_t* k) {
@@ -1164,13 +1166,13 @@ Canvas drawHalf(int kind, int part) {
     side(cr);
     cairo_clip(cr);
     softShadow(
-        cr, f.w, f.h,
+        cr, c.width(), c.height(),
         [&](cairo_t* k) {
             side(k);
             cairo_clip(k);
             f.body(k);
         },
-        0, 0, 3, hex(0x000000, 0.45));
+        0, 0, std::max(1, static_cast<int>(std::lround(3 * scale))), hex(0x000000, 0.45));
     f.face(cr);
     // The cut edge: a dark line on the straight side, like the rest of the outline.
     cairo_new_path(cr);
@@ -1188,6 +1190,9 @@ Canvas drawHalf(int kind, int part) {
 
 Canvas drawWholeFruit(int kind) {
     return drawWhole(kind);
+}
+Canvas drawFruitHalf(int kind, int part, double scale) {
+    return drawHalf(kind, part, scale);
 }
 Canvas drawBombPicture(bool level) {
     return drawBomb(level);

@@ -10,6 +10,9 @@ namespace assetgen {
 // level (true) bomb.
 Canvas drawWholeFruit(int kind);
 Canvas drawBombPicture(bool level);
+// draw_fruit.cpp: the left (part 2) or right (part 3) half of fruit kind 1 to 8, showing its cut
+// face, at `scale` times the play field's size.
+Canvas drawFruitHalf(int kind, int part, double scale);
 
 // draw_hud.cpp: the path of a heart centred on (cx, cy), about 2 s wide.
 void heartPath(cairo_t* cr, double cx, double cy, double s);
