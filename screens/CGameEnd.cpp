@@ -67,6 +67,8 @@ bool CGameEnd::init() {
     eng::MenuItemSprite* back =
         end_screen::Button("GameMenu/GameExit.png", 1.2f, {46.f, win.height - 46.f},
                            [this](eng::Ref* s) { ReturnLevel(s); });
+    // Escape in a window goes back, as on the level select, once no offer covers the screen.
+    if (back) back->setClosesPopup(true);
     eng::MenuItemSprite* replay = end_screen::Button(
         "GameEnd/ReStare.png", 0.8f, {cx - 340.f, cy + 5.f}, [this](eng::Ref* s) { ReStart(s); });
     eng::MenuItemSprite* settings =

@@ -105,6 +105,8 @@ void CGameSelect::ButtonMgr(float dt) {
                                             [this](eng::Ref* s) { StoreScene(s); });
     eng::MenuItemSprite* back = MakeButton("GameMenu/GameExit.png", {46.f, v.height - 46.f},
                                            [this](eng::Ref* s) { GameReturn(s); });
+    // Escape in a window goes back, unless a popup over the screen takes the key first.
+    back->setClosesPopup(true);
     eng::MenuItemSprite* settings =
         MakeButton("GameMenu/Settle.png", {v.width - 46.f, v.height - 46.f},
                    [this](eng::Ref* s) { GameSettle(s); });

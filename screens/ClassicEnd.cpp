@@ -44,6 +44,8 @@ bool ClassicEnd::init() {
 
     eng::MenuItemSprite* home = end_screen::Button(
         "GameEnd/Home.png", 0.8f, {cx + 350.f, cy + 85.f}, [this](eng::Ref* s) { ToHome(s); });
+    // Escape in a window goes home, as back does on the mode select, once no offer covers it.
+    if (home) home->setClosesPopup(true);
     eng::MenuItemSprite* replay = end_screen::Button(
         "GameEnd/ReStare.png", 0.8f, {cx - 340.f, cy + 5.f}, [this](eng::Ref* s) { ReToPlay(s); });
     if (eng::Menu* menu = eng::Menu::create(home, replay, nullptr)) {
