@@ -1,4 +1,5 @@
-// The player's saved integers, by key, in an SQLite file.
+// The player's saved integers, by key, in an SQLite file (in a browser: in its local storage,
+// see local_storage_settings_file.cpp).
 //
 // Every write is one statement that is on disk when setIntegerForKey returns (full sync), so a
 // crash or a power cut never loses or tears a save. Reads come from memory: open() loads the
@@ -19,12 +20,10 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace eng {
 
@@ -45,7 +44,7 @@ public:
     // Closes the file; afterwards the store is empty and in memory, as before open().
     void close();
     // True while writes go to a file.
-    bool isPersistent() const { return m_db != nullptr && m_upsert != nullptr; }
+    bool isPersistent() const { return m_backing != nullptr; }
     const std::string& getPath() const { return m_path; }
 
     // The stored value, or `defaultValue` when the key was never written.
@@ -68,19 +67,25 @@ public:
     std::vector<std::pair<std::string, int>> keys() const;
 
 private:
-    enum class OpenResult { Ok, Unreadable, Unavailable, ReadOnly };
-    OpenResult openFile(std::string* reason);
-    void closeFile();
+    // Where the values are kept between sessions: an SQLite file on the desktop
+    // (sqlite_settings_file.cpp) or the browser's local storage (local_storage_settings_file.cpp).
+    // A build compiles one of the two; it defines Backing, open() and persist().
+    struct Backing;
+    struct BackingDeleter {
+        void operator()(Backing* backing) const;
+    };
+
+    // Writes `values` to the backing store, all in one transaction: true when every one is
+    // kept; false with `error` set when none is.
+    bool persist(const std::vector<std::pair<std::string, int>>& values, std::string* error);
     void warnMemoryOnce() const;
-    bool writeOne(const std::string& key, int value);
-    bool writeAll(const std::vector<std::pair<std::string, int>>& values);  // one transaction
-    void loseFile(const std::string& what, const std::string& error);  // logs why, closes the file; values stay in memory
+    bool writeAll(const std::vector<std::pair<std::string, int>>& values);  // persist or lose
+    void loseFile(const std::string& what, const std::string& error);  // logs why, drops the backing; values stay in memory
 
     std::string m_path;
     std::string m_vfs;
-    std::map<std::string, int> m_values;  // every stored value; the file mirrors it when open
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_upsert = nullptr;     // the one write statement, prepared at open
+    std::map<std::string, int> m_values;  // every stored value; the backing mirrors it when open
+    std::unique_ptr<Backing, BackingDeleter> m_backing;  // null while values live in memory only
     mutable bool m_warnedMemory = false;  // the "not opened" warning was logged
     int m_batchDepth = 0;                 // batches open now; writes wait while above 0
     std::map<std::string, int> m_pending; // written in the open batch, not yet on disk
