@@ -1,4 +1,5 @@
-// HTTP requests on worker threads, with the completion callback on the main thread.
+// HTTP requests on worker threads (in a browser: on its own fetch, without threads), with the
+// completion callback on the main thread.
 //
 // send() returns at once. A worker thread runs the exchange (http and https only, connect
 // timeout 5 s, whole exchange 10 s counted from send(), at most 3 redirects, body at most
