@@ -18,7 +18,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 
 #include "engine/base/log.h"
@@ -76,15 +75,6 @@ struct MallocedText {
 std::string setItem(const std::string& item, const std::string& text) {
     MallocedText error(pelmora_storage_set(item.c_str(), text.c_str()));
     return error.str();
-}
-
-std::string timestampNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
 }
 
 void appendJsonString(std::string& out, const std::string& text) {
@@ -153,7 +143,7 @@ bool SettingsStore::open(const std::string& path, const std::string& vfs) {
         rapidjson::Document document;
         document.Parse(text.text);
         if (document.HasParseError() || !document.IsObject()) {
-            const std::string aside = path + ".corrupt-" + timestampNow();
+            const std::string aside = corruptName(path);
             const std::string error = setItem(aside, text.str());
             if (!error.empty()) {
                 ENG_ERROR(

@@ -1,5 +1,7 @@
 #include "engine/services/settings_store.h"
 
+#include <ctime>
+
 #include "engine/base/log.h"
 
 namespace eng {
@@ -12,6 +14,15 @@ SettingsStore* SettingsStore::getInstance() {
 }
 
 SettingsStore::~SettingsStore() = default;
+
+std::string SettingsStore::corruptName(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return path + ".corrupt-" + text;
+}
 
 void SettingsStore::close() {
     m_backing.reset();

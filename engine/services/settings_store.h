@@ -78,6 +78,8 @@ private:
     // Writes `values` to the backing store, all in one transaction: true when every one is
     // kept; false with `error` set when none is.
     bool persist(const std::vector<std::pair<std::string, int>>& values, std::string* error);
+    // "<path>.corrupt-YYYYMMDD-HHMMSS" at this moment: where an unreadable store is put aside.
+    static std::string corruptName(const std::string& path);
     void warnMemoryOnce() const;
     bool writeAll(const std::vector<std::pair<std::string, int>>& values);  // persist or lose
     void loseFile(const std::string& what, const std::string& error);  // logs why, drops the backing; values stay in memory

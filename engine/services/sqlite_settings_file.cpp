@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -33,18 +32,9 @@ constexpr const char* kUpsert =
 // The files SQLite may keep beside the store; they belong to it and move with it.
 constexpr const char* kSideFiles[] = {"-journal", "-wal", "-shm"};
 
-std::string timestampNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
-// "<path>.corrupt-YYYYMMDD-HHMMSS", with "-2", "-3", ... when that name is taken already.
-std::string asideName(const std::string& path) {
-    std::string base = path + ".corrupt-" + timestampNow();
+// `base` ("<path>.corrupt-YYYYMMDD-HHMMSS"), with "-2", "-3", ... when that name is taken
+// already.
+std::string asideName(const std::string& base) {
     std::error_code ec;
     if (!fs::exists(base, ec)) return base;
     for (int n = 2; n < 10000; ++n) {
@@ -124,7 +114,7 @@ bool SettingsStore::open(const std::string& path, const std::string& vfs) {
     if (result == OpenResult::Unreadable) {
         file = std::make_unique<Backing>();
         m_values.clear();
-        std::string aside = asideName(path);
+        std::string aside = asideName(corruptName(path));
         std::error_code moveError;
         if (aside.empty()) {
             moveError = std::make_error_code(std::errc::file_exists);
