@@ -8,9 +8,9 @@
 #include "engine/core/transition.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "loading/CGameLoading.h"
 #include "rewards/AdvScene.h"
 #include "rewards/CGameTime.h"
-#include "screens/CGameSelect.h"
 #include "screens/ThisTouch.h"
 
 CGameMenu* CGameMenu::CreateMenu() {
@@ -71,15 +71,8 @@ void CGameMenu::PictureMgr() {
 void CGameMenu::GameState(eng::Ref* sender) {
     CGameMusic::getInstance()->PlayEff(kSoundButton);
     ENG_DEBUG("gamestate");
-    // Start normally opens the loading layer, which preloads the game's pictures and then fades
-    // into the mode select. Until that layer exists, start goes there at once with the same
-    // fade.
-    if (CGameSelect* next = CGameSelect::CreateGameSelect()) {
-        if (eng::Scene* fade = eng::TransitionFade::create(kLeaveFadeTime, next))
-            eng::Director::getInstance()->replaceScene(fade);
-    } else {
-        ENG_ERROR("main menu: the mode select could not be made; staying");
-    }
+    // The loading layer preloads the game's pictures and then fades into the mode select itself.
+    if (CGameLoading* loading = CGameLoading::create()) addChild(loading, kLoadingZ);
     if (auto* button = dynamic_cast<eng::Node*>(sender)) button->setVisible(false);
 }
 

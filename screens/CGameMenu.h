@@ -23,7 +23,7 @@ public:
     const char* getDescription() const override { return "CGameMenu"; }
 
     static constexpr float kTitleSlideTime = 2.f;  // seconds for the title to come down
-    static constexpr float kLeaveFadeTime = 1.5f;  // the fade into the mode select after start
+    static constexpr int kLoadingZ = 6;  // the loading layer lies over the menu's buttons (5)
 
 private:
     void PictureMgr();

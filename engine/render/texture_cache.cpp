@@ -42,6 +42,7 @@ struct TextureCache::Impl {
     std::unordered_map<std::string, RefPtr<Texture2D>> textures;
     // Images that could not be loaded, by resource root and name: logged once, not retried.
     std::unordered_set<std::string> failed;
+    size_t mainThreadDecodes = 0;  // decodes that addImage ran itself
 
     static std::string failureKey(const std::string& file) {
         return FileUtils::getInstance()->getResourceRoot() + '\n' + file;
@@ -121,6 +122,7 @@ TextureCache::~TextureCache() = default;
 Texture2D* TextureCache::addImage(const std::string& file) {
     if (Texture2D* texture = m_impl->lookup(file)) return texture;
     if (m_impl->hasFailed(file)) return nullptr;
+    ++m_impl->mainThreadDecodes;
     Decoded result = decode(file);
     if (!result.ok) {
         m_impl->fail(file, result.error);
@@ -170,6 +172,10 @@ void TextureCache::removeAllTextures() {
 
 size_t TextureCache::getCachedCount() const {
     return m_impl->textures.size();
+}
+
+size_t TextureCache::getMainThreadDecodeCount() const {
+    return m_impl->mainThreadDecodes;
 }
 
 }  // namespace eng

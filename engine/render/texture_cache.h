@@ -35,6 +35,9 @@ public:
     void removeTextureForKey(const std::string& file);
     void removeAllTextures();
     size_t getCachedCount() const;
+    // Images decoded by addImage on the calling (main) thread so far: each one held up a frame.
+    // A screen whose pictures were preloaded adds none.
+    size_t getMainThreadDecodeCount() const;
 
 private:
     TextureCache();

@@ -19,10 +19,12 @@ using Outcome = pelmora_process::Run;
 
 // The gift offer that covers each menu, closed once its picture has grown (0.3 s).
 const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n";
-// From the main menu to the mode select with its buttons built and its offer closed: start and
-// the 1.5 s fade (the buttons come a second after the mode select is made, during the fade).
-const std::string kToModeSelect =
-    std::string(kCloseOffer) + "press GameMenu/GameState.png\nwait 1.6\n" + kCloseOffer;
+// From the main menu to the mode select with its buttons built and its offer closed: start, the
+// loading screen until its pictures are in and a second more, and the 1.5 s fade (the buttons
+// come a second after the mode select is made, during the fade).
+const std::string kToModeSelect = std::string(kCloseOffer) +
+                                  "press GameMenu/GameState.png\nsettle\nwait 2.7\n" +
+                                  kCloseOffer;
 // From the mode select back to a new main menu (1 s fade), its offer still up.
 const char* const kBackToMenu = "press GameMenu/GameExit.png\nwait 1.1\n";
 
@@ -64,23 +66,30 @@ TEST_F(MenuScenario, StartLeadsThroughTheModeSelectIntoAClassicGame) {
     Outcome r = run(
         "frames 1\ndump\n" + std::string(kCloseOffer) +
         "press GameMenu/GameState.png\nframes 1\ndump\n"
-        "wait 1.3\ndump\nwait 0.3\ndump\n" +  // the fade lasts 1.5 s
+        // Every picture in, then a second on the loading screen before the 1.5 s fade.
+        "settle\nframes 1\nwait 0.9\ndump\nwait 0.2\ndump\nwait 1.3\ndump\nwait 0.3\ndump\n" +
         kCloseOffer + "press GameSelect/Classian.png\nframes 1\ndump\nwait 1.1\ndump\n");
-    ASSERT_EQ(r.lines.size(), 6u) << r.err;
+    ASSERT_EQ(r.lines.size(), 8u) << r.err;
     const rapidjson::Value& menu = r.lines[0];
     EXPECT_STREQ(menu["scene"].GetString(), "CGameMenu");
     EXPECT_EQ(menu["audio"]["music"].GetInt(), 0);
     EXPECT_TRUE(HasNode(menu, "AdvScene")) << "the menu opens under a gift offer";
 
-    EXPECT_STREQ(r.lines[1]["scene"].GetString(), "transition");
-    EXPECT_STREQ(r.lines[2]["scene"].GetString(), "transition");
-    const rapidjson::Value& select = r.lines[3];
+    for (size_t i : {1u, 2u}) {
+        SCOPED_TRACE("loading " + std::to_string(i));
+        EXPECT_STREQ(r.lines[i]["scene"].GetString(), "CGameMenu");
+        EXPECT_TRUE(HasNode(r.lines[i], "CGameLoading"));
+        EXPECT_EQ(r.lines[i]["buttons"].Size(), 0u) << "the loading screen takes every touch";
+    }
+    EXPECT_STREQ(r.lines[3]["scene"].GetString(), "transition");
+    EXPECT_STREQ(r.lines[4]["scene"].GetString(), "transition");
+    const rapidjson::Value& select = r.lines[5];
     EXPECT_STREQ(select["scene"].GetString(), "CGameSelect");
     EXPECT_TRUE(HasNode(select, "AdvScene")) << "its buttons come with a gift offer";
     EXPECT_EQ(select["globals"]["g_iLevel"].GetInt(), -1);
 
-    EXPECT_STREQ(r.lines[4]["scene"].GetString(), "transition");
-    const rapidjson::Value& game = r.lines[5];
+    EXPECT_STREQ(r.lines[6]["scene"].GetString(), "transition");
+    const rapidjson::Value& game = r.lines[7];
     EXPECT_STREQ(game["scene"].GetString(), "CGameMain");
     EXPECT_EQ(game["globals"]["g_iLevel"].GetInt(), -1) << "a classic game";
 }

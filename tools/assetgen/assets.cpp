@@ -119,6 +119,7 @@ const std::vector<Family>& families() {
         {"items", addItemAssets},   {"screens", addScreenAssets},
         {"levelselect", addLevelSelectAssets}, {"menus", addMenuAssets},
         {"icon", addIconAssets},
+        {"loading", addLoadingAssets},
     };
     return kFamilies;
 }

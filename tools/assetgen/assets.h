@@ -54,6 +54,7 @@ void addScreenAssets(AssetList& list);  // draw_screens.cpp
 void addLevelSelectAssets(AssetList& list);  // draw_levelselect.cpp
 void addMenuAssets(AssetList& list);    // draw_menus.cpp
 void addIconAssets(AssetList& list);    // draw_icon.cpp
+void addLoadingAssets(AssetList& list);  // draw_loading.cpp
 void addSoundAssets(AssetList& list);   // sounds.cpp
 
 // Every family in the order they are listed; see assets.cpp.
