@@ -216,6 +216,15 @@ const char* const kCloseSettings = "press SignDay/Cancel.png\nframes 1\n";
 const char* const kPlayLevelOut = "autoplay on\nwait 66\nautoplay off\nframes 1\n";
 // A classic game left alone: three fruit fall uncut and it ends.
 const char* const kLoseClassic = "wait 12\n";
+// Start: the loading layer over the menu until its pictures are in (settle) and a second more,
+// taking every touch, then the 1.5 s fade.
+const char* const kStart = "press GameMenu/GameState.png\nsettle\n";
+const char* const kToSelect = "press GameMenu/GameState.png\nsettle\nwait 2.7\n";
+void Loading(const Json& d) {
+    EXPECT_STREQ(d["scene"].GetString(), "CGameMenu");
+    EXPECT_TRUE(HasNode(d, "CGameLoading"));
+    EXPECT_EQ(d["buttons"].Size(), 0u) << "nothing under the loading layer can be pressed";
+}
 
 // The gift taken on an end screen resumes nothing: the game stays over and held.
 void StillOver(const Json& d) {
@@ -246,8 +255,8 @@ Walk MenusWalk() {
     w.act("key escape\nwait 1.2\n").look("Escape on the bare main menu does nothing", kMenuBare);
     w.act(kSettings).look("the menu's sound settings", {"CGameMenu", 0, {"MusicSetting"}});
     w.act(kEscape).look("Escape closes the sound settings", kMenuBare);
-    w.go("start fades into the mode select", "press GameMenu/GameState.png\n", kFade, 1.5,
-         kSelect);
+    w.go("start loads, then fades into the mode select", kStart, kFade, 1.5, kSelect, 1.0,
+         Loading);
     w.look("the daily reward of a first start", kSelect, [](const Json& d) {
         EXPECT_TRUE(d["clock"]["sign"].GetBool());
         EXPECT_EQ(d["store"]["SignDay"].GetInt(), 1);
@@ -258,7 +267,7 @@ Walk MenusWalk() {
     w.act(kSettings).look("the mode select's sound settings", {"CGameSelect", 0, {"MusicSetting"}});
     w.act(kCloseSettings).look("its close button", kSelectBare);
     w.go("back fades into a new main menu", kBack, kFade, 1.0, kMenu);
-    w.act(kCloseOffer).go("start again", "press GameMenu/GameState.png\n", kFade, 1.5, kSelect);
+    w.act(kCloseOffer).go("start again", kStart, kFade, 1.5, kSelect, 1.0, Loading);
     w.look("no second reward the same day", kSelect,
            [](const Json& d) { EXPECT_FALSE(d["clock"]["sign"].GetBool()); });
     w.act(kEscape).look("Escape closes the offer first", kSelectBare);
@@ -275,7 +284,7 @@ Walk MenusWalk() {
 // screen and every way from there, the level end screen's three ways.
 Walk LevelWalk() {
     Walk w;
-    w.act(std::string("frames 1\n") + kCloseOffer + "press GameMenu/GameState.png\nwait 1.6\n" +
+    w.act(std::string("frames 1\n") + kCloseOffer + kToSelect +
           kCloseOffer);
     w.go("level mode turns the page to the level select", "press GameSelect/Level.png\n",
          kPageTurn, 1.0, kLevels);
@@ -349,7 +358,7 @@ Walk LevelWalk() {
 // The classic mode: its game, its pause screen's ways, the classic end screen's two ways.
 Walk ClassicWalk() {
     Walk w;
-    w.act(std::string("frames 1\n") + kCloseOffer + "press GameMenu/GameState.png\nwait 1.6\n" +
+    w.act(std::string("frames 1\n") + kCloseOffer + kToSelect +
           kCloseOffer);
     const Screen classic{"CGameMain", 1, {"AdvScene"}, -1};
     const Screen playing{"CGameMain", 1, {}, -1};
