@@ -97,10 +97,10 @@ public:
     }
 
     // `lines` lead from the screen shown to `to` through a transition of `kind` lasting
-    // `seconds`. Every frame is dumped from the press until a little past the transition's end
-    // (`before` seconds of the old scene first, such as the loading layer's), with a tree every
-    // few frames: the trees printed while the transition runs name its kind. `during`, when
-    // given, looks at every dump before the transition.
+    // `seconds`, which starts `before` seconds after them (the loading layer's wait) or at once.
+    // Every frame is dumped from then until a little past the transition's end, with a tree
+    // every few frames: the trees printed while the transition runs name its kind. `during`,
+    // when given, looks at every dump before the transition.
     Walk& go(const std::string& label, const std::string& lines, const char* kind, double seconds,
              const Screen& to, double before = 0, std::function<void(const Json&)> during = {}) {
         m_script += lines;
@@ -130,9 +130,8 @@ public:
             ASSERT_GE(startsAt, 0) << "no transition";
             EXPECT_EQ(endsAt - startsAt + 1, inTransition) << "one transition, without a break";
             EXPECT_NEAR(inTransition, seconds * kFps, 2) << "frames of transition";
-            if (before == 0) {
-                EXPECT_LE(startsAt, 1) << "it starts with the press";
-            }
+            // Straight after the lines, or `before` seconds later.
+            EXPECT_NEAR(startsAt, before * kFps, before > 0 ? 3 : 1) << "frames before it";
             int named = 0;
             for (const auto& [tree, dump] : trees) {
                 if (std::strcmp((*p.dumps.at(dump))["scene"].GetString(), "transition") != 0)
