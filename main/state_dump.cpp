@@ -1,12 +1,12 @@
 #include "main/state_dump.h"
 
-#include <charconv>
 #include <cmath>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "app/GlobalState.h"
+#include "engine/base/float_text.h"
 #include "engine/core/director.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
@@ -35,13 +35,12 @@ void StateDump::writeFloat(eng::JsonWriter& writer, double value) {
         writer.Null();
         return;
     }
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
-    if (ec != std::errc()) {
+    const std::string text = eng::shortestFloatText(static_cast<float>(value));
+    if (text.empty()) {
         writer.Double(value);
         return;
     }
-    writer.RawValue(buffer, static_cast<size_t>(end - buffer), rapidjson::kNumberType);
+    writer.RawValue(text.data(), text.size(), rapidjson::kNumberType);
 }
 
 std::string StateDump::sceneName(const eng::Scene* scene) {

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  rapidjson-dev libpugixml-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
+  rapidjson-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libcairo2-dev libpango1.0-dev libvorbis-dev libmpg123-dev libmp3lame-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comic-neue fonts-dejavu-core
@@ -16,6 +16,9 @@ PACKAGES=(
   clang libclang-rt-dev
   # the desktop entry's checker, for its test
   desktop-file-utils
+  # the web build (scripts/web): the compiler, the image and font decoders it builds in, and the
+  # browser its tests run in
+  emscripten libstb-dev chromium
 )
 
 missing=()

@@ -254,16 +254,22 @@ int Director::run() {
         ENG_ERROR("Director::run without a platform");
         return 1;
     }
-    double last = m_platform->getTime();
+    m_lastTick = m_platform->getTime();
     while (!m_ending) {
-        double now = m_platform->getTime();
-        // A long stall (debugger, dragged window) must not make fruit jump across the screen.
-        float dt = static_cast<float>(std::clamp(now - last, 0.0, 0.25));
-        last = now;
-        mainLoop(dt);
+        tick();
         m_platform->waitForNextFrame(m_animationInterval);
     }
     return 0;
+}
+
+void Director::tick() {
+    if (!m_platform) return;
+    const double now = m_platform->getTime();
+    // A long stall (debugger, dragged window, a page in the background) must not make fruit
+    // jump across the screen.
+    const float dt = m_lastTick < 0.0 ? 0.f : static_cast<float>(std::clamp(now - m_lastTick, 0.0, 0.25));
+    m_lastTick = now;
+    mainLoop(dt);
 }
 
 bool Director::captureScreen(Image& out) const {

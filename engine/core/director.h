@@ -78,6 +78,9 @@ public:
     void mainLoop(float dt);
     // Runs frames in real time until end() or a quit event; returns the process exit code.
     int run();
+    // One frame of run(): dt is the platform time since the last tick, at most a quarter
+    // second. For hosts whose own loop calls us once a frame (a browser page).
+    void tick();
     uint64_t getTotalFrames() const { return m_totalFrames; }
     double getTotalTime() const { return m_totalTime; }  // seconds of game time so far
     float getDeltaTime() const { return m_deltaTime; }
@@ -139,6 +142,7 @@ private:
     bool m_statsShown = false;            // the readout was on at some time: log the run at exit
     std::unique_ptr<FrameStats> m_frameStats;
     double m_lastFrameStart = -1.0;       // steady-clock seconds; negative before the first frame
+    double m_lastTick = -1.0;             // platform seconds of the last tick(); negative before
     double m_readoutUpdated = 0.0;        // game time when the readout's text was last made
     std::vector<std::string> m_readout;   // its lines
     Color4B m_clearColor{0, 0, 0, 255};

@@ -1,9 +1,6 @@
 #include "engine/render/texture_cache.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +8,7 @@
 #include "engine/base/log.h"
 #include "engine/base/main_thread_queue.h"
 #include "engine/base/ref.h"
+#include "engine/base/worker_pool.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
 #include "engine/services/file_utils.h"
@@ -55,33 +53,7 @@ struct TextureCache::Impl {
     // Requests waiting for a decode in flight, by file, in the order they were made.
     std::unordered_map<std::string, std::vector<std::function<void(Texture2D*)>>> pending;
 
-    std::mutex jobMutex;
-    std::condition_variable jobReady;
-    std::deque<std::string> jobs;
-    std::vector<std::thread> workers;
-
-    void startWorkers() {
-        if (!workers.empty()) return;
-        for (int i = 0; i < kWorkers; ++i) workers.emplace_back([this] { workerLoop(); });
-        // The cache lives as long as the process; so do its workers.
-        for (std::thread& t : workers) t.detach();
-    }
-
-    void workerLoop() {
-        for (;;) {
-            std::string file;
-            {
-                std::unique_lock lock(jobMutex);
-                jobReady.wait(lock, [this] { return !jobs.empty(); });
-                file = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            auto result = std::make_shared<Decoded>(decode(file));
-            MainThreadQueue::getInstance().post(
-                [file, result] { TextureCache::getInstance()->m_impl->finish(file, *result); });
-            MainThreadQueue::getInstance().endJob();
-        }
-    }
+    WorkerPool workers{kWorkers};
 
     // Main thread: the decode of `file` is done; hand the texture to everyone who asked.
     void finish(const std::string& file, const Decoded& result) {
@@ -111,7 +83,7 @@ struct TextureCache::Impl {
 };
 
 TextureCache* TextureCache::getInstance() {
-    // Never destroyed: its worker threads may still be decoding at exit.
+    // Never destroyed: its workers may still be decoding at exit.
     static TextureCache* cache = new TextureCache();
     return cache;
 }
@@ -148,12 +120,12 @@ void TextureCache::addImageAsync(const std::string& file, std::function<void(Tex
     it->second.push_back(std::move(done));
     if (!first) return;  // a decode of this file is already on its way
     MainThreadQueue::getInstance().beginJob();
-    m_impl->startWorkers();
-    {
-        std::lock_guard lock(m_impl->jobMutex);
-        m_impl->jobs.push_back(file);
-    }
-    m_impl->jobReady.notify_one();
+    m_impl->workers.run([file] {
+        auto result = std::make_shared<Decoded>(decode(file));
+        MainThreadQueue::getInstance().post(
+            [file, result] { TextureCache::getInstance()->m_impl->finish(file, *result); });
+        MainThreadQueue::getInstance().endJob();
+    });
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& file) const {

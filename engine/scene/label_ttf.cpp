@@ -5,7 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/render/renderer.h"
-#include "engine/render/sdl_font.h"
+#include "engine/render/font_raster.h"
 #include "engine/render/texture.h"
 #include "engine/services/file_utils.h"
 

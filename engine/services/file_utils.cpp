@@ -9,9 +9,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <pugixml.hpp>
 
 #include "engine/base/log.h"
+#include "engine/services/xml_document.h"
 
 #include <cstdio>
 #include <string_view>
@@ -25,17 +25,19 @@ namespace {
 constexpr int kMaxDepth = 256;  // deeper nesting is refused rather than risking the stack
 
 struct PlistReader {
+    const XmlDocument& doc;
     const std::string& source;
 
-    std::string text(const pugi::xml_node& node) const {
+    std::string text(int node) const {
         std::string out;
-        for (pugi::xml_node child : node.children()) {
-            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-                out += child.value();
-            }
+        for (int child = doc.node(node).firstChild; child != XmlDocument::kNone;
+             child = doc.node(child).nextSibling) {
+            if (doc.node(child).kind == XmlDocument::Node::Kind::Text) out += doc.node(child).text;
         }
         return out;
     }
+    const char* name(int node) const { return doc.node(node).name.c_str(); }
+    size_t offset(int node) const { return doc.node(node).offset; }
 
     static std::string trimmed(const std::string& s) {
         size_t begin = s.find_first_not_of(" \t\r\n");
@@ -44,15 +46,15 @@ struct PlistReader {
         return s.substr(begin, end - begin + 1);
     }
 
-    Value integer(const pugi::xml_node& node) const {
+    Value integer(int node) const {
         std::string digits = trimmed(text(node));
         errno = 0;
         char* end = nullptr;
         long long n = std::strtoll(digits.c_str(), &end, 10);
         if (digits.empty() || *end != '\0' || errno == ERANGE) {
             ENG_WARN(
-                "property list %s: <integer> \"%s\" at offset %td is not an integer; read as 0",
-                source.c_str(), printable(digits).c_str(), node.offset_debug());
+                "property list %s: <integer> \"%s\" at offset %zu is not an integer; read as 0",
+                source.c_str(), printable(digits).c_str(), offset(node));
             return Value(0);
         }
         // Values beyond an int keep their size as a real rather than wrapping around.
@@ -60,90 +62,83 @@ struct PlistReader {
         return Value(static_cast<int>(n));
     }
 
-    Value real(const pugi::xml_node& node) const {
+    Value real(int node) const {
         std::string digits = trimmed(text(node));
         char* end = nullptr;
         double d = std::strtod(digits.c_str(), &end);
         // NaN and infinities are refused here, where the number enters: nothing downstream
         // has to ask whether a definition's number is finite.
         if (digits.empty() || *end != '\0' || !std::isfinite(d)) {
-            ENG_WARN("property list %s: <real> \"%s\" at offset %td is not a finite number; read as 0",
-                     source.c_str(), printable(digits).c_str(), node.offset_debug());
+            ENG_WARN("property list %s: <real> \"%s\" at offset %zu is not a finite number; read as 0",
+                     source.c_str(), printable(digits).c_str(), offset(node));
             return Value(0.0);
         }
         return Value(d);
     }
 
     // False when the element is not a property-list value (it is then left out).
-    bool value(const pugi::xml_node& node, int depth, Value* out) const {
+    bool value(int node, int depth, Value* out) const {
         if (depth > kMaxDepth) {
-            ENG_WARN("property list %s: nesting deeper than %d at offset %td is left out",
-                     source.c_str(), kMaxDepth, node.offset_debug());
+            ENG_WARN("property list %s: nesting deeper than %d at offset %zu is left out",
+                     source.c_str(), kMaxDepth, offset(node));
             return false;
         }
-        std::string_view name = node.name();
-        if (name == "dict") {
+        std::string_view tag = doc.node(node).name;
+        if (tag == "dict") {
             *out = dict(node, depth);
-        } else if (name == "array") {
+        } else if (tag == "array") {
             ValueVector items;
-            for (pugi::xml_node child : node.children()) {
-                if (child.type() != pugi::node_element) continue;
+            for (int child = doc.firstChildElement(node); child != XmlDocument::kNone;
+                 child = doc.nextSiblingElement(child)) {
                 Value item;
                 if (value(child, depth + 1, &item)) items.push_back(std::move(item));
             }
             *out = Value(std::move(items));
-        } else if (name == "string" || name == "date") {
+        } else if (tag == "string" || tag == "date") {
             *out = Value(text(node));
-        } else if (name == "data") {
+        } else if (tag == "data") {
             std::string base64;
             for (char c : text(node)) {
                 if (c != ' ' && c != '\t' && c != '\r' && c != '\n') base64 += c;
             }
             *out = Value(std::move(base64));
-        } else if (name == "integer") {
+        } else if (tag == "integer") {
             *out = integer(node);
-        } else if (name == "real") {
+        } else if (tag == "real") {
             *out = real(node);
-        } else if (name == "true") {
+        } else if (tag == "true") {
             *out = Value(true);
-        } else if (name == "false") {
+        } else if (tag == "false") {
             *out = Value(false);
         } else {
-            ENG_WARN("property list %s: unknown element <%s> at offset %td is left out",
-                     source.c_str(), node.name(), node.offset_debug());
+            ENG_WARN("property list %s: unknown element <%s> at offset %zu is left out",
+                     source.c_str(), name(node), offset(node));
             return false;
         }
         return true;
     }
 
-    ValueMap dict(const pugi::xml_node& node, int depth) const {
+    ValueMap dict(int node, int depth) const {
         ValueMap map;
-        pugi::xml_node child = node.first_child();
-        while (child) {
-            if (child.type() != pugi::node_element) {
-                child = child.next_sibling();
-                continue;
-            }
-            if (std::string_view(child.name()) != "key") {
-                ENG_WARN("property list %s: <%s> at offset %td has no <key>; left out",
-                         source.c_str(), child.name(), child.offset_debug());
-                child = child.next_sibling();
+        int child = doc.firstChildElement(node);
+        while (child != XmlDocument::kNone) {
+            if (std::string_view(name(child)) != "key") {
+                ENG_WARN("property list %s: <%s> at offset %zu has no <key>; left out",
+                         source.c_str(), name(child), offset(child));
+                child = doc.nextSiblingElement(child);
                 continue;
             }
             std::string key = text(child);
-            pugi::xml_node valueNode = child.next_sibling();
-            while (valueNode && valueNode.type() != pugi::node_element) {
-                valueNode = valueNode.next_sibling();
-            }
-            if (!valueNode || std::string_view(valueNode.name()) == "key") {
-                ENG_WARN("property list %s: key \"%s\" at offset %td has no value; left out",
-                         source.c_str(), printable(key).c_str(), child.offset_debug());
+            int valueNode = doc.nextSiblingElement(child);
+            if (valueNode == XmlDocument::kNone || std::string_view(name(valueNode)) == "key") {
+                ENG_WARN("property list %s: key \"%s\" at offset %zu has no value; left out",
+                         source.c_str(), printable(key).c_str(), offset(child));
                 child = valueNode;
                 continue;
             }
             Value item;
             if (value(valueNode, depth + 1, &item)) map.insert_or_assign(key, std::move(item));
-            child = valueNode.next_sibling();
+            child = doc.nextSiblingElement(valueNode);
         }
         return map;
     }
@@ -151,25 +146,20 @@ struct PlistReader {
 
 // The top value of a property list, or a null value (and a log line) when there is none.
 Value parsePlist(const char* data, size_t size, const std::string& source) {
-    pugi::xml_document document;
-    pugi::xml_parse_result result =
-        document.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single);
-    if (!result) {
-        ENG_ERROR("cannot parse property list %s: %s at offset %td", source.c_str(),
-                  result.description(), result.offset);
+    XmlDocument document;
+    if (!document.parse(std::string_view(data, size))) {
+        ENG_ERROR("cannot parse property list %s: %s at offset %zu", source.c_str(),
+                  document.error().c_str(), document.errorOffset());
         return {};
     }
-    pugi::xml_node top = document.document_element();
-    if (std::string_view(top.name()) == "plist") {
-        top =
-            top.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
-    }
-    if (!top) {
+    int top = document.root();
+    if (document.node(top).name == "plist") top = document.firstChildElement(top);
+    if (top == XmlDocument::kNone) {
         ENG_ERROR("property list %s holds no value", source.c_str());
         return {};
     }
     Value out;
-    PlistReader reader{source};
+    PlistReader reader{document, source};
     if (!reader.value(top, 0, &out)) return {};
     return out;
 }

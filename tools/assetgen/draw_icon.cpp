@@ -17,7 +17,8 @@ namespace assetgen {
 namespace {
 
 constexpr double kUnits = 256;  // the layout's side; a size-n icon scales it by n / 256
-constexpr int kSizes[] = {48, 64, 128, 256};
+// 192 and 512 are the sizes a phone's home screen asks of the web page.
+constexpr int kSizes[] = {48, 64, 128, 192, 256, 512};
 
 // The tile's outline, with room around it for its shadow.
 void tilePath(cairo_t* cr) {

@@ -1,4 +1,5 @@
-// TrueType text rasterised with SDL2_ttf: what TrueType labels draw. Main thread only.
+// TrueType text rasterised into images: what TrueType labels draw (SDL2_ttf on the desktop,
+// stb_truetype in the web build). Main thread only.
 //
 // Fonts are opened once per (file, pixel size) and kept; a file that cannot be opened is
 // remembered too, so it is not retried (and logged) on every change of a label's text.

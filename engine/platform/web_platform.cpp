@@ -1,0 +1,193 @@
+#include "engine/platform/web_platform.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+
+#include "engine/base/log.h"
+#include "engine/render/webgl_render_device.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+// The canvas's place in the viewport, in CSS pixels: touches and the mouse arrive in viewport
+// coordinates.
+EM_JS(void, pelmoraCanvasRect, (float* left, float* top), {
+    var canvas = document.querySelector('#canvas');
+    var rect = canvas ? canvas.getBoundingClientRect() : {left : 0, top : 0};
+    HEAPF32[left >> 2] = rect.left;
+    HEAPF32[top >> 2] = rect.top;
+});
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* user) {
+    auto* platform = static_cast<WebPlatform*>(user);
+    PlatformEvent::Type kind = PlatformEvent::Type::FingerMove;
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) kind = PlatformEvent::Type::FingerDown;
+    else if (type == EMSCRIPTEN_EVENT_TOUCHEND) kind = PlatformEvent::Type::FingerUp;
+    else if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) kind = PlatformEvent::Type::FingerCancel;
+    for (int i = 0; i < event->numTouches; ++i) {
+        const EmscriptenTouchPoint& touch = event->touches[i];
+        if (!touch.isChanged) continue;
+        platform->pushFinger(kind, touch.identifier, static_cast<float>(touch.clientX),
+                             static_cast<float>(touch.clientY));
+    }
+    return EM_TRUE;  // no scrolling, no zoom, no made-up mouse events
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* user) {
+    if (event->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    auto* platform = static_cast<WebPlatform*>(user);
+    PlatformEvent::Type kind = PlatformEvent::Type::FingerMove;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) kind = PlatformEvent::Type::FingerDown;
+    else if (type == EMSCRIPTEN_EVENT_MOUSEUP) kind = PlatformEvent::Type::FingerUp;
+    platform->pushMouse(kind, static_cast<float>(event->clientX),
+                        static_cast<float>(event->clientY));
+    return type == EMSCRIPTEN_EVENT_MOUSEDOWN;  // no text selection from a drag
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
+    static_cast<WebPlatform*>(user)->pushVisibility(event->hidden);
+    return EM_FALSE;
+}
+
+}  // namespace
+
+WebPlatform::WebPlatform() = default;
+
+WebPlatform::~WebPlatform() {
+    close();
+}
+
+bool WebPlatform::open(const WindowConfig&) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_FALSE;
+    attributes.stencil = EM_FALSE;
+    attributes.antialias = EM_FALSE;  // as on the desktop; multisampling costs a phone dearly
+    // The last frame stays readable after it is shown: screenshots and readPixels.
+    attributes.preserveDrawingBuffer = EM_TRUE;
+    attributes.majorVersion = 1;
+    attributes.minorVersion = 0;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+        emscripten_webgl_create_context(kCanvas, &attributes);
+    if (context <= 0) {
+        ENG_ERROR("web: the browser gives no WebGL context on %s (error %d)", kCanvas,
+                  static_cast<int>(context));
+        return false;
+    }
+    m_context = static_cast<int>(context);
+    emscripten_webgl_make_context_current(context);
+    followCanvasSize();
+    m_device = WebGlRenderDevice::create(m_pixelWidth, m_pixelHeight);
+    if (!m_device) {
+        close();
+        return false;
+    }
+
+    emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
+    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouse);
+    // Moves and the release are heard on the whole window, so a drag that leaves the canvas
+    // still ends.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouse);
+    emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
+    ENG_DEBUG("web: canvas %.0f x %.0f points, %d x %d pixels", m_size.width, m_size.height,
+              m_pixelWidth, m_pixelHeight);
+    return true;
+}
+
+void WebPlatform::close() {
+    if (!m_context) return;
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+    m_device.reset();
+    emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(m_context));
+    m_context = 0;
+}
+
+RenderDevice* WebPlatform::getRenderDevice() {
+    return m_device.get();
+}
+
+double WebPlatform::getTime() const {
+    return emscripten_get_now() / 1000.0;
+}
+
+void WebPlatform::pollEvents(std::vector<PlatformEvent>& out) {
+    followCanvasSize();
+    out.insert(out.end(), m_events.begin(), m_events.end());
+    m_events.clear();
+}
+
+void WebPlatform::followCanvasSize() {
+    double cssWidth = 0.0, cssHeight = 0.0;
+    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+    const double ratio = std::max(emscripten_get_device_pixel_ratio(), 0.25);
+    const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
+    const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+    m_size = {static_cast<float>(std::max(cssWidth, 1.0)), static_cast<float>(std::max(cssHeight, 1.0))};
+    pelmoraCanvasRect(&m_offsetX, &m_offsetY);
+    if (width == m_pixelWidth && height == m_pixelHeight) return;
+    m_pixelWidth = width;
+    m_pixelHeight = height;
+    emscripten_set_canvas_element_size(kCanvas, width, height);
+    if (m_device) m_device->setScreenSize(width, height);
+}
+
+int WebPlatform::fingerFor(long identifier, bool create) {
+    for (size_t i = 0; i < m_fingers.size(); ++i)
+        if (m_fingers[i] == identifier) return static_cast<int>(i) + 1;
+    if (!create) return 0;
+    for (size_t i = 0; i < m_fingers.size(); ++i) {
+        if (m_fingers[i] == -1) {
+            m_fingers[i] = identifier;
+            return static_cast<int>(i) + 1;
+        }
+    }
+    m_fingers.push_back(identifier);
+    return static_cast<int>(m_fingers.size());
+}
+
+void WebPlatform::pushFinger(PlatformEvent::Type type, long identifier, float x, float y) {
+    const bool down = type == PlatformEvent::Type::FingerDown;
+    const int finger = fingerFor(identifier, down);
+    if (finger == 0) return;  // a finger that went down before we listened
+    m_events.push_back({type, finger, x - m_offsetX, y - m_offsetY});
+    if (type == PlatformEvent::Type::FingerUp || type == PlatformEvent::Type::FingerCancel)
+        m_fingers[static_cast<size_t>(finger - 1)] = -1;
+}
+
+void WebPlatform::pushMouse(PlatformEvent::Type type, float x, float y) {
+    if (type == PlatformEvent::Type::FingerDown) {
+        if (m_mouseDown) return;
+        m_mouseDown = true;
+    } else if (!m_mouseDown) {
+        return;  // moves with no button held are no touch
+    } else if (type == PlatformEvent::Type::FingerUp) {
+        m_mouseDown = false;
+    }
+    m_events.push_back({type, 0, x - m_offsetX, y - m_offsetY});
+}
+
+void WebPlatform::pushVisibility(bool hidden) {
+    if (hidden == m_hidden) return;
+    m_hidden = hidden;
+    m_events.push_back({hidden ? PlatformEvent::Type::Hidden : PlatformEvent::Type::Shown});
+    if (m_visibilityHook) m_visibilityHook();
+}
+
+}  // namespace eng

@@ -1,0 +1,66 @@
+// WebPlatform: the window-and-input side of the platform glue in a browser page.
+//
+// Draws with WebGL into the page's canvas (the element "#canvas"), which the page lays over the
+// whole viewport. Window points are the canvas's CSS pixels; the drawing buffer has
+// devicePixelRatio pixels per point, so a phone's screen gets every one of its pixels. Sizes are
+// looked at every poll, so a turned phone or a resized window is followed from the next frame.
+//
+// Input: every touch-screen finger (ids from 1 up, each kept while its finger is down) and the
+// mouse as finger 0. The page's visibility turns into Hidden and Shown. The page's default
+// handling of touches (scrolling, pinch zoom, the mouse events browsers make up from touches) is
+// turned off on the canvas. The browser paces the frames: waitForNextFrame() returns at once.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/platform/platform.h"
+
+namespace eng {
+
+class WebGlRenderDevice;
+
+class WebPlatform : public Platform {
+public:
+    WebPlatform();
+    ~WebPlatform() override;
+
+    // Makes the WebGL context on the canvas and starts listening; the window size in the config
+    // is not used (the page decides). False, with a log line, when the browser gives no WebGL.
+    bool open(const WindowConfig& config) override;
+    void close() override;
+    void pollEvents(std::vector<PlatformEvent>& out) override;
+    Size getWindowSize() const override { return m_size; }
+    RenderDevice* getRenderDevice() override;
+    bool isHeadless() const override { return false; }
+    double getTime() const override;
+    void waitForNextFrame(double) override {}
+
+    // Called right after the page was hidden or shown, with the Hidden or Shown event queued: a
+    // hidden page gets no more frame callbacks, so the host runs a frame here to deliver it.
+    void setVisibilityHook(std::function<void()> hook) { m_visibilityHook = std::move(hook); }
+
+    // Called by the page's event handlers; public for them only.
+    void pushFinger(PlatformEvent::Type type, long identifier, float x, float y);
+    void pushMouse(PlatformEvent::Type type, float x, float y);
+    void pushVisibility(bool hidden);
+
+private:
+    // Reads the canvas's CSS size and the pixel ratio; resizes the drawing buffer on a change.
+    void followCanvasSize();
+    int fingerFor(long identifier, bool create);
+
+    std::unique_ptr<WebGlRenderDevice> m_device;
+    int m_context = 0;                   // the WebGL context handle; 0 when none
+    Size m_size;                         // CSS pixels of the canvas
+    float m_offsetX = 0.f, m_offsetY = 0.f;  // the canvas's top left in the viewport
+    int m_pixelWidth = 0, m_pixelHeight = 0;  // of the drawing buffer
+    bool m_mouseDown = false;
+    bool m_hidden = false;
+    std::vector<long> m_fingers;         // touch identifier per finger id - 1; -1 when free
+    std::vector<PlatformEvent> m_events; // since the last poll
+    std::function<void()> m_visibilityHook;
+};
+
+}  // namespace eng

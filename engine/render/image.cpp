@@ -1,0 +1,98 @@
+// image.h: what every build shares, the checks made before any decoder sees the bytes.
+#include <cstring>
+#include <optional>
+
+#include "engine/render/image.h"
+#include "engine/services/file_utils.h"
+
+namespace eng {
+
+namespace {
+
+void setError(std::string* error, const std::string& text) {
+    if (error) *error = text.empty() ? "unknown error" : text;
+}
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// A JPEG's size sits in its first start-of-frame segment; walk the segments up to it.
+bool jpegSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height) {
+    size_t at = 2;  // after FF D8
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) return false;
+        uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length field
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false;  // image data before any frame
+        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+        if (length < 2) return false;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
+                           marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7 || at + 9 > size) return false;
+            *height = uint32_t(data[at + 5]) << 8 | data[at + 6];
+            *width = uint32_t(data[at + 7]) << 8 | data[at + 8];
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool readImageHeader(const void* bytes, size_t size, ImageHeader* header, std::string* error) {
+    const auto* data = static_cast<const uint8_t*>(bytes);
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 8 && std::memcmp(data, kPng, 8) == 0) {
+        // The first chunk must be IHDR: length 13, then width and height, big-endian.
+        if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) {
+            setError(error, "PNG without its IHDR header");
+            return false;
+        }
+        header->format = ImageHeader::Format::Png;
+        header->width = bigEndian32(data + 16);
+        header->height = bigEndian32(data + 20);
+    } else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+        header->format = ImageHeader::Format::Jpeg;
+        if (!jpegSize(data, size, &header->width, &header->height)) {
+            setError(error, "JPEG without a readable frame header");
+            return false;
+        }
+    } else {
+        setError(error, "not a PNG or JPEG image");
+        return false;
+    }
+    if (header->width == 0 || header->height == 0) {
+        setError(error, "image declares no pixels");
+        return false;
+    }
+    if (header->width > kMaxImageSide || header->height > kMaxImageSide) {
+        setError(error, "image declares " + std::to_string(header->width) + " x " +
+                            std::to_string(header->height) + " pixels, over the limit of " +
+                            std::to_string(kMaxImageSide) + " x " +
+                            std::to_string(kMaxImageSide));
+        return false;
+    }
+    return true;
+}
+
+bool loadImageFile(const std::string& path, Image& out, std::string* error) {
+    std::string reason;
+    std::optional<std::string> bytes = FileUtils::readFile(path, FileKind::Image, &reason);
+    if (!bytes) {
+        setError(error, reason.c_str());
+        return false;
+    }
+    return loadImageFromMemory(bytes->data(), bytes->size(), out, error);
+}
+
+}  // namespace eng

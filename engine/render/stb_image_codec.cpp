@@ -1,0 +1,98 @@
+// image.h's decoding and PNG writing on stb_image and stb_image_write (the web build).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include "engine/render/image.h"
+
+namespace eng {
+
+namespace {
+
+void setError(std::string* error, const std::string& text) {
+    if (error) *error = text.empty() ? "unknown error" : text;
+}
+
+void appendToString(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<size_t>(size));
+}
+
+}  // namespace
+
+bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string* error) {
+    // The declared size is checked before the decoder sees the bytes: a 69-byte PNG can ask
+    // for a terabyte of pixels.
+    ImageHeader header;
+    if (!readImageHeader(data, size, &header, error)) return false;
+    if (size > static_cast<size_t>(INT_MAX)) {
+        setError(error, "image file too large");
+        return false;
+    }
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
+                                            static_cast<int>(size), &width, &height, &channels, 4);
+    if (!pixels) {
+        setError(error, stbi_failure_reason() ? stbi_failure_reason() : "cannot decode");
+        return false;
+    }
+    if (uint32_t(width) != header.width || uint32_t(height) != header.height) {
+        stbi_image_free(pixels);
+        setError(error, "decoded size differs from the declared one");
+        return false;
+    }
+    out.width = width;
+    out.height = height;
+    out.pixels.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+bool saveImagePng(const Image& image, const std::string& path, std::string* error) {
+    if (image.empty() ||
+        image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4) {
+        setError(error, "empty image");
+        return false;
+    }
+    std::string png;
+    if (!stbi_write_png_to_func(appendToString, &png, image.width, image.height, 4,
+                                image.pixels.data(), image.width * 4)) {
+        setError(error, "cannot encode the PNG");
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        setError(error, std::strerror(errno));
+        return false;
+    }
+    size_t done = 0;
+    while (done < png.size()) {
+        const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+        if (n <= 0) {
+            setError(error, n < 0 ? std::strerror(errno) : "nothing was written");
+            ::close(fd);
+            return false;
+        }
+        done += size_t(n);
+    }
+    return ::close(fd) == 0 || (setError(error, std::strerror(errno)), false);
+}
+
+}  // namespace eng

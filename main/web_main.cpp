@@ -1,0 +1,103 @@
+// pelmora in a browser page: the same game on the web back ends. The page (web/index.html)
+// holds the canvas; the resources are packed beside the code and mounted at /resources before
+// main() runs. The browser's frame callback runs the director's frames; main() returns at once
+// and the page keeps running.
+//
+// The page can read the game's state: Module.pelmoraDump() returns the JSON line of the headless
+// `dump` (main/state_dump.h), and Module.pelmoraFrames() the frames drawn so far.
+#include <emscripten.h>
+
+#include <memory>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/virtual_mixer_backend.h"
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/platform/web_platform.h"
+#include "engine/services/file_utils.h"
+#include "engine/services/settings_store.h"
+#include "main/clock_state_fields.h"
+#include "main/end_state_fields.h"
+#include "main/level_state_fields.h"
+#include "main/lifecycle_platform.h"
+#include "main/play_state_fields.h"
+#include "main/scene_commands.h"
+#include "main/state_dump.h"
+
+namespace {
+
+constexpr const char* kResources = "/resources";
+// The key prefix of the saves in the page's storage.
+constexpr const char* kStore = "pelmora";
+
+struct WebGame {
+    eng::WebPlatform platform;
+    AppDelegate app;
+    std::unique_ptr<pelmora::LifecyclePlatform> lifecycle;
+};
+WebGame* s_game = nullptr;  // lives as long as the page
+
+// Tells the page that the game ended (its exit button), so it can offer to start again.
+EM_JS(void, pelmoraNotifyEnded, (), {
+    if (Module.pelmoraEnded) Module.pelmoraEnded();
+});
+
+void frame() {
+    eng::Director* director = eng::Director::getInstance();
+    director->tick();
+    if (director->isEnding()) {
+        emscripten_cancel_main_loop();
+        ENG_LOG("the game ended");
+        pelmoraNotifyEnded();
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* pelmora_dump() {
+    static std::string text;
+    text = pelmora::StateDump::write();
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE double pelmora_frames() {
+    return static_cast<double>(eng::Director::getInstance()->getTotalFrames());
+}
+
+}  // extern "C"
+
+int main() {
+    s_game = new WebGame();
+    if (!s_game->platform.open(eng::WindowConfig{})) {
+        ENG_ERROR("web: the game cannot draw in this browser");
+        return 1;
+    }
+    eng::FileUtils::getInstance()->setResourceRoot(kResources);
+    eng::AudioEngine::setPathResolver([](const std::string& file) {
+        return eng::FileUtils::getInstance()->fullPathForFilename(file);
+    });
+    eng::AudioEngine::setBackend(std::make_unique<eng::VirtualMixerBackend>());
+    eng::SettingsStore::getInstance()->open(kStore);
+
+    pelmora::PlayStateFields::install();
+    pelmora::LevelStateFields::install();
+    pelmora::SceneCommands::installStateFields();
+    pelmora::EndStateFields::install();
+    pelmora::ClockStateFields::install();
+
+    s_game->lifecycle = std::make_unique<pelmora::LifecyclePlatform>(
+        s_game->platform, [] { s_game->app.applicationDidEnterBackground(); },
+        [] { s_game->app.applicationWillEnterForeground(); });
+    eng::Director* director = eng::Director::getInstance();
+    director->setPlatform(s_game->lifecycle.get());
+    // The page stops calling frames while it is hidden: the change is delivered at once.
+    s_game->platform.setVisibilityHook([] { eng::Director::getInstance()->tick(); });
+    s_game->app.setOpensMenu(true);
+    s_game->app.applicationDidFinishLaunching();
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}
