@@ -12,7 +12,7 @@
 
 #include "app/AppDelegate.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/virtual_mixer_backend.h"
+#include "engine/audio/web_audio_backend.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/platform/web_platform.h"
@@ -80,7 +80,7 @@ int main() {
     eng::AudioEngine::setPathResolver([](const std::string& file) {
         return eng::FileUtils::getInstance()->fullPathForFilename(file);
     });
-    eng::AudioEngine::setBackend(std::make_unique<eng::VirtualMixerBackend>());
+    eng::AudioEngine::setBackend(eng::createWebAudioBackend());
     eng::SettingsStore::getInstance()->open(kStore);
 
     pelmora::PlayStateFields::install();
