@@ -1,0 +1,359 @@
+// Browser tests of the web build: headless Chromium (SwiftShader WebGL) driven by puppeteer-core
+// against the built site, served by a static server of our own on a free loopback port.
+//
+//   node run.mjs --site build-web/site [--chromium /usr/bin/chromium] [--shots DIR] [--only NAME]
+//
+// Every check reads the game through Module.pelmoraDump(), the same JSON as the headless dump,
+// and touches it as a finger does (DevTools touch events on the canvas). Screenshots of each
+// screen go to --shots (default: build-web/shots) in a phone and a tablet viewport. The figures
+// (start-up time, frame work time in play) are printed for the build notes, never asserted.
+// Exit status 0 when every check passed, 1 otherwise.
+import fs from "node:fs";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+import { serve } from "./static_server.mjs";
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const at = args.indexOf(name);
+  return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
+};
+const site = path.resolve(option("--site", "build-web/site"));
+const chromium = option("--chromium", "/usr/bin/chromium");
+const shots = path.resolve(option("--shots", path.join(path.dirname(site), "shots")));
+const only = option("--only", "");
+
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
+const TABLET = { width: 1180, height: 820, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true };
+const TIME_NOW = 1798200000;  // what the test's time service answers
+
+// --- Helpers ---
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+class CheckFailed extends Error {}
+function expect(condition, message) {
+  if (!condition) throw new CheckFailed(message);
+}
+
+// Polls `probe` (async, returns a value or a falsy one) until it answers, at most `ms`.
+async function until(probe, ms, what) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new CheckFailed(`timed out after ${ms} ms waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+async function dump(page) {
+  const text = await page.evaluate(() => (window.Module && Module.calledRun && Module.pelmoraDump ? Module.pelmoraDump() : ""));
+  return text ? JSON.parse(text) : null;
+}
+
+// A page of the game with every console error and uncaught exception collected in `errors`.
+async function openGame(browser, viewport, url) {
+  const page = await browser.newPage();
+  page.errors = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") page.errors.push(message.text());
+  });
+  page.on("pageerror", (error) => page.errors.push(String(error)));
+  await page.setViewport(viewport);
+  // The work of each frame callback, measured around the game's own callback.
+  await page.evaluateOnNewDocument(() => {
+    window.pelmoraFrameWork = [];
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) =>
+      request((time) => {
+        const start = performance.now();
+        callback(time);
+        window.pelmoraFrameWork.push(performance.now() - start);
+      });
+  });
+  await page.goto(url);
+  await waitForScene(page, "CGameMenu");
+  return page;
+}
+
+async function waitForScene(page, scene, ms = 20000) {
+  return until(async () => {
+    const d = await dump(page);
+    return d && d.scene === scene && d.frame > 0 ? d : null;
+  }, ms, `the scene ${scene}`);
+}
+
+// Where design point (x, y) (origin lower left) is on the page, in CSS pixels.
+async function toPage(page, d, x, y) {
+  const rect = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  const v = d.visible;
+  return {
+    x: rect.left + ((x - v.x) / v.w) * rect.width,
+    y: rect.top + (1 - (y - v.y) / v.h) * rect.height,
+  };
+}
+
+// Taps the button whose normal image is `image` once it has come to rest (a popup grows in).
+async function press(page, image) {
+  let last = null;
+  const button = await until(async () => {
+    const d = await dump(page);
+    const found = d && d.buttons.find((b) => b.image === image);
+    const still = found && last && found.x === last.x && found.y === last.y && found.w === last.w;
+    last = found;
+    return still ? { d, found } : null;
+  }, 8000, `a button ${image} at rest`);
+  const at = await toPage(page, button.d, button.found.x, button.found.y);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+// Answers the popups a screen opens on a first visit (the gift offer, the daily reward) with
+// their close button, or with `answer` ("BuyScene/Buy.png" takes the gift).
+async function closePopups(page, answer = "BuyScene/Cancel.png") {
+  await sleep(600);
+  for (let i = 0; i < 3; ++i) {
+    const d = await dump(page);
+    if (!d.buttons.some((b) => b.image === answer)) return;
+    await press(page, answer);
+    await sleep(400);
+  }
+}
+
+async function shot(page, name) {
+  fs.mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
+
+// Main menu -> mode select -> a classic game, by taps; `gift` answers the play scene's offer.
+async function walkToClassic(page, shotPrefix, gift = "BuyScene/Cancel.png") {
+  await closePopups(page);
+  if (shotPrefix) await shot(page, `${shotPrefix}-menu`);
+  await press(page, "GameMenu/GameState.png");
+  await waitForScene(page, "CGameSelect");
+  await closePopups(page);
+  if (shotPrefix) await shot(page, `${shotPrefix}-select`);
+  await press(page, "GameSelect/Classian.png");
+  await waitForScene(page, "CGameMain");
+  if (shotPrefix) {
+    await sleep(900);
+    await shot(page, `${shotPrefix}-offer`);
+  }
+  await closePopups(page, gift);
+  return dump(page);
+}
+
+// Two fingers at once, each drawn across one fruit: DevTools touch events with both points.
+async function twoFingerSwipe(page, d, a, b) {
+  const client = await page.createCDPSession();
+  const steps = 8;
+  const span = 90;  // design points each side of the fruit
+  const points = async (t) => [
+    { id: 1, ...(await toPage(page, d, a.x - span + 2 * span * t, a.y)) },
+    { id: 2, ...(await toPage(page, d, b.x - span + 2 * span * t, b.y)) },
+  ];
+  await client.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: await points(0) });
+  for (let i = 1; i <= steps; ++i) {
+    await sleep(16);
+    await client.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: await points(i / steps) });
+  }
+  await client.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await client.detach();
+}
+
+function percentile(values, p) {
+  const sorted = [...values].sort((x, y) => x - y);
+  return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))] : NaN;
+}
+
+// --- Checks ---
+
+const checks = [];
+const check = (name, run) => checks.push({ name, run });
+
+check("menu loads with no console error, on a phone and a tablet", async ({ browser, url, figures }) => {
+  for (const [name, viewport] of [["phone", PHONE], ["tablet", TABLET]]) {
+    const page = await openGame(browser, viewport, url);
+    const d = await dump(page);
+    expect(d.scene === "CGameMenu", `the first scene is ${d.scene}`);
+    const rect = await page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      return { w: c.width, h: c.height, scrollW: document.documentElement.scrollWidth };
+    });
+    expect(rect.w === viewport.width * viewport.deviceScaleFactor && rect.h === viewport.height * viewport.deviceScaleFactor,
+           `the canvas is ${rect.w} x ${rect.h} device pixels`);
+    expect(rect.scrollW <= viewport.width, "the page scrolls sideways");
+    await sleep(500);
+    await shot(page, `${name}-start`);
+    if (name === "phone") figures.firstFrameMs = await page.evaluate(() => window.pelmoraFirstFrameMs);
+    expect(page.errors.length === 0, `console errors: ${page.errors.join(" | ")}`);
+    await page.close();
+  }
+});
+
+check("taps walk from the main menu to a classic game; two fingers slice fruit", async ({ browser, url, figures }) => {
+  for (const [name, viewport] of [["tablet", TABLET], ["phone", PHONE]]) {
+    const page = await openGame(browser, viewport, url);
+    await walkToClassic(page, name);
+    if (name === "tablet") {
+      await sleep(1500);
+      await shot(page, "tablet-play");
+      await page.close();
+      continue;
+    }
+    let score = 0;
+    for (let tries = 0; tries < 40 && score === 0; ++tries) {
+      const d = await dump(page);
+      const fruit = (d.play ? d.play.objects : []).filter((o) => o.visible && o.kind >= 1 && o.kind <= 8 && o.y > 80 && o.y < d.design.h - 40);
+      if (fruit.length < 2) {
+        await sleep(100);
+        continue;
+      }
+      fruit.sort((p, q) => p.x - q.x);
+      await page.evaluate(() => { window.pelmoraFrameWork = []; });
+      await twoFingerSwipe(page, d, fruit[0], fruit[fruit.length - 1]);
+      await sleep(300);
+      score = (await dump(page)).play.score;
+    }
+    expect(score > 0, "no fruit was sliced by the two-finger swipes");
+    await shot(page, "phone-play");
+    const work = await page.evaluate(() => window.pelmoraFrameWork);
+    figures.playFrameWorkMs = { median: percentile(work, 0.5), p99: percentile(work, 0.99), frames: work.length };
+    expect(page.errors.length === 0, `console errors: ${page.errors.join(" | ")}`);
+    await page.close();
+  }
+});
+
+check("a hidden page pauses the game, shown again it runs", async ({ browser, url }) => {
+  const page = await openGame(browser, PHONE, url);
+  await walkToClassic(page, null);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await until(() => page.evaluate(() => document.visibilityState === "hidden"), 3000, "the page hidden");
+  const hidden = await dump(page);
+  await sleep(700);
+  const later = await dump(page);
+  expect(later.time === hidden.time, `the game ran on hidden: ${hidden.time} -> ${later.time}`);
+  await page.bringToFront();
+  await until(() => page.evaluate(() => document.visibilityState === "visible"), 3000, "the page shown");
+  await until(async () => (await dump(page)).time > later.time + 0.3, 3000, "the game running again");
+  await other.close();
+  expect(page.errors.length === 0, `console errors: ${page.errors.join(" | ")}`);
+  await page.close();
+});
+
+check("progress survives a reload: best score, pass level, items", async ({ browser, url }) => {
+  const page = await openGame(browser, PHONE, url);
+  await walkToClassic(page, null, "BuyScene/Buy.png");
+  // Slice what comes until a score stands, then let the fruit fall: three misses end the game.
+  await until(async () => {
+    const d = await dump(page);
+    const fruit = (d.play ? d.play.objects : []).filter((o) => o.visible && o.kind >= 1 && o.kind <= 8 && o.y > 80);
+    if (fruit.length >= 2) await twoFingerSwipe(page, d, fruit[0], fruit[1]);
+    return d.play && d.play.score > 0;
+  }, 20000, "a score");
+  const ended = await until(async () => {
+    const d = await dump(page);
+    return d.end ? d : null;
+  }, 40000, "the end of the classic game");
+  await shot(page, "phone-end");
+  const before = ended.store;
+  expect(before.Max_Score > 0, `no best score stored: ${JSON.stringify(before)}`);
+  expect(before.Pass_Level >= 1, `no pass level stored: ${JSON.stringify(before)}`);
+  expect(Object.keys(before).some((k) => /^Item_\d$/.test(k) && before[k] > 0), `no items stored: ${JSON.stringify(before)}`);
+  await page.reload();
+  const again = await waitForScene(page, "CGameMenu");
+  for (const [key, value] of Object.entries(before))
+    expect(again.store[key] === value, `${key} was ${value}, after the reload ${again.store[key]}`);
+  expect(page.errors.length === 0, `console errors: ${page.errors.join(" | ")}`);
+  await page.close();
+});
+
+check("a browser that refuses the storage plays on without saving", async ({ browser, url }) => {
+  const page = await browser.newPage();
+  const lines = [];
+  page.on("console", (message) => lines.push(message.text()));
+  await page.setViewport(PHONE);
+  await page.evaluateOnNewDocument(() => {
+    Storage.prototype.setItem = function () {
+      throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+    };
+  });
+  await page.goto(url);
+  await waitForScene(page, "CGameMenu");
+  expect(lines.some((l) => l.includes("progress will not be saved")), "no line says progress will not be saved");
+  await walkToClassic(page, null);
+  await page.close();
+});
+
+check("the daily reward asks the page's own time service", async ({ browser, url, requests }) => {
+  const page = await openGame(browser, PHONE, `${url}?time_service=/`);
+  const d = await until(async () => {
+    const now = await dump(page);
+    return now.clock.now === TIME_NOW ? now : null;
+  }, 8000, "the clock set from /time.php");
+  expect(requests.time > 0 && d.clock.requests > 0, "no request reached /time.php");
+  expect(page.errors.length === 0, `console errors: ${page.errors.join(" | ")}`);
+  await page.close();
+});
+
+check("once loaded, the game starts offline", async ({ browser, url }) => {
+  const page = await openGame(browser, PHONE, url);
+  await until(() => page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return !!(registration && registration.active);
+  }), 15000, "the service worker active");
+  await page.setOfflineMode(true);
+  await page.reload();
+  await waitForScene(page, "CGameMenu");
+  const controlled = await page.evaluate(() => !!navigator.serviceWorker.controller);
+  expect(controlled, "the reloaded page is not served by the service worker");
+  await page.setOfflineMode(false);
+  await page.close();
+});
+
+// --- Run ---
+
+async function main() {
+  expect(fs.existsSync(path.join(site, "index.html")), `no site at ${site}: build it with ./scripts/web`);
+  const requests = { time: 0 };
+  const server = await serve(site, {
+    "/time.php": (req, res) => {
+      requests.time += 1;
+      res.writeHead(200, { "Content-Type": "text/plain", "Cache-Control": "no-store" }).end(String(TIME_NOW));
+    },
+  });
+  const figures = {};
+  let failed = 0;
+  for (const { name, run } of checks) {
+    if (only && !name.includes(only)) continue;
+    // A fresh profile per check: its own storage, service worker and cache.
+    const browser = await puppeteer.launch({
+      executablePath: chromium,
+      headless: true,
+      args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
+    });
+    const started = Date.now();
+    try {
+      await run({ browser, url: `${server.url}/`, figures, requests });
+      console.log(`ok   ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    } catch (error) {
+      failed += 1;
+      console.log(`FAIL ${name}: ${error instanceof CheckFailed ? error.message : error.stack}`);
+    } finally {
+      await browser.close();
+    }
+  }
+  await server.close();
+  console.log(`figures: ${JSON.stringify(figures)}`);
+  console.log(failed ? `${failed} check(s) failed` : "all checks passed");
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((error) => {
+  console.log(`FAIL ${error.message}`);
+  process.exit(1);
+});
