@@ -3,22 +3,30 @@
 // main() runs. The browser's frame callback runs the director's frames; main() returns at once
 // and the page keeps running.
 //
+// The daily reward's time service is named in the page's address, as the desktop's
+// --time-service flag names it: index.html?time_service=/ asks the page's own origin for
+// /time.php, ?time_service=https://host/ another service (which must allow the page's origin).
+// Without one the device clock stands in.
+//
 // The page can read the game's state: Module.pelmoraDump() returns the JSON line of the headless
 // `dump` (main/state_dump.h), and Module.pelmoraFrames() the frames drawn so far.
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/AppDelegate.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/web_audio_backend.h"
+#include "engine/base/app_config.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/platform/web_platform.h"
 #include "engine/services/file_utils.h"
 #include "engine/services/settings_store.h"
 #include "main/clock_state_fields.h"
+#include "main/command_line.h"
 #include "main/end_state_fields.h"
 #include "main/level_state_fields.h"
 #include "main/lifecycle_platform.h"
@@ -43,6 +51,40 @@ WebGame* s_game = nullptr;  // lives as long as the page
 EM_JS(void, pelmoraNotifyEnded, (), {
     if (Module.pelmoraEnded) Module.pelmoraEnded();
 });
+
+// The page address's time_service, resolved against the page; "" when it names none.
+// clang-format off
+EM_JS(char*, pelmoraPageTimeService, (), {
+    var wanted = new URLSearchParams(location.search).get("time_service");
+    if (!wanted) return 0;
+    var url;
+    try { url = new URL(wanted, location.href).href; } catch (e) { url = wanted; }
+    var bytes = lengthBytesUTF8(url) + 1;
+    var text = _malloc(bytes);
+    stringToUTF8(url, text, bytes);
+    return text;
+});
+// clang-format on
+
+void applyTimeService() {
+    char* raw = pelmoraPageTimeService();
+    if (!raw) {
+        ENG_DEBUG("no time service set: the daily reward counts days by the device clock");
+        return;
+    }
+    std::string url = raw;
+    std::free(raw);
+    // The game asks <base>/time.php.
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    if (!pelmora::CommandLine::isServiceUrl(url)) {
+        ENG_WARN("the page's time_service '%s' is not an http:// or https:// address with a host; "
+                 "ignored",
+                 eng::printable(url).c_str());
+        return;
+    }
+    eng::AppConfig::getInstance().setString(eng::AppConfig::kTimeService, url);
+    ENG_DEBUG("time service %s (from the page's address)", url.c_str());
+}
 
 void frame() {
     eng::Director* director = eng::Director::getInstance();
@@ -71,6 +113,7 @@ EMSCRIPTEN_KEEPALIVE double pelmora_frames() {
 }  // extern "C"
 
 int main() {
+    applyTimeService();
     s_game = new WebGame();
     if (!s_game->platform.open(eng::WindowConfig{})) {
         ENG_ERROR("web: the game cannot draw in this browser");
