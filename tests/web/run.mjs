@@ -53,7 +53,8 @@ async function dump(page) {
 }
 
 // A page of the game with every console error and uncaught exception collected in `errors`.
-async function openGame(browser, viewport, url) {
+// `prepare` runs in the page before any of its scripts.
+async function openGame(browser, viewport, url, prepare = null) {
   const page = await browser.newPage();
   page.errors = [];
   page.on("console", (message) => {
@@ -61,17 +62,23 @@ async function openGame(browser, viewport, url) {
   });
   page.on("pageerror", (error) => page.errors.push(String(error)));
   await page.setViewport(viewport);
-  // The work of each frame callback, measured around the game's own callback.
+  // Each frame callback's work, measured around the game's own callback, and the time between
+  // frames (the browser's frame pace).
   await page.evaluateOnNewDocument(() => {
     window.pelmoraFrameWork = [];
+    window.pelmoraFrameGaps = [];
+    let last = 0;
     const request = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = (callback) =>
       request((time) => {
         const start = performance.now();
         callback(time);
         window.pelmoraFrameWork.push(performance.now() - start);
+        if (last) window.pelmoraFrameGaps.push(time - last);
+        last = time;
       });
   });
+  if (prepare) await page.evaluateOnNewDocument(prepare);
   await page.goto(url);
   await waitForScene(page, "CGameMenu");
   return page;
@@ -164,9 +171,10 @@ async function twoFingerSwipe(page, d, a, b) {
   await client.detach();
 }
 
-function percentile(values, p) {
+function summary(values) {
   const sorted = [...values].sort((x, y) => x - y);
-  return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))] : NaN;
+  const at = (p) => Number(sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))].toFixed(2));
+  return sorted.length ? { frames: sorted.length, median: at(0.5), p90: at(0.9), p99: at(0.99) } : null;
 }
 
 // --- Checks ---
@@ -194,10 +202,33 @@ check("menu loads with no console error, on a phone and a tablet", async ({ brow
   }
 });
 
-check("taps walk from the main menu to a classic game; two fingers slice fruit", async ({ browser, url, figures }) => {
+check("taps walk from the main menu to a classic game, sound starts at the first; two fingers slice fruit", async ({ browser, url, figures }) => {
   for (const [name, viewport] of [["tablet", TABLET], ["phone", PHONE]]) {
-    const page = await openGame(browser, viewport, url);
+    // Headless Chromium lets a page sound without a touch; a phone does not. The context starts
+    // suspended here as it would on a phone, and only the game's first-touch hook resumes it.
+    const page = await openGame(browser, viewport, url, () => {
+      const Context = window.AudioContext;
+      window.AudioContext = class extends Context {
+        constructor(...options) {
+          super(...options);
+          this.suspend();
+        }
+      };
+    });
+    const audio = () => page.evaluate(() => {
+      const a = Module.pelmoraAudio;
+      const buffers = [...a.buffers.values()];
+      return { state: a.ctx.state, music: !!(a.music && a.music.source),
+               decoded: buffers.filter((b) => b).length, failed: buffers.filter((b) => b === null).length };
+    });
+    const silent = await audio();
+    expect(silent.state !== "running" && !silent.music, `sound before any touch: ${JSON.stringify(silent)}`);
     await walkToClassic(page, name);
+    const sounding = await until(async () => {
+      const now = await audio();
+      return now.state === "running" && now.music ? now : null;
+    }, 5000, "the music after the first touch");
+    expect(sounding.failed === 0 && sounding.decoded > 0, `sounds not decoded: ${JSON.stringify(sounding)}`);
     if (name === "tablet") {
       await sleep(1500);
       await shot(page, "tablet-play");
@@ -213,15 +244,12 @@ check("taps walk from the main menu to a classic game; two fingers slice fruit",
         continue;
       }
       fruit.sort((p, q) => p.x - q.x);
-      await page.evaluate(() => { window.pelmoraFrameWork = []; });
       await twoFingerSwipe(page, d, fruit[0], fruit[fruit.length - 1]);
       await sleep(300);
       score = (await dump(page)).play.score;
     }
     expect(score > 0, "no fruit was sliced by the two-finger swipes");
     await shot(page, "phone-play");
-    const work = await page.evaluate(() => window.pelmoraFrameWork);
-    figures.playFrameWorkMs = { median: percentile(work, 0.5), p99: percentile(work, 0.99), frames: work.length };
     expect(page.errors.length === 0, `console errors: ${page.errors.join(" | ")}`);
     await page.close();
   }
@@ -245,9 +273,10 @@ check("a hidden page pauses the game, shown again it runs", async ({ browser, ur
   await page.close();
 });
 
-check("progress survives a reload: best score, pass level, items", async ({ browser, url }) => {
+check("progress survives a reload: best score, pass level, items", async ({ browser, url, figures }) => {
   const page = await openGame(browser, PHONE, url);
   await walkToClassic(page, null, "BuyScene/Buy.png");
+  await page.evaluate(() => { window.pelmoraFrameWork = []; window.pelmoraFrameGaps = []; });
   // Slice what comes until a score stands, then let the fruit fall: three misses end the game.
   await until(async () => {
     const d = await dump(page);
@@ -260,6 +289,9 @@ check("progress survives a reload: best score, pass level, items", async ({ brow
     return d.end ? d : null;
   }, 40000, "the end of the classic game");
   await shot(page, "phone-end");
+  const frames = await page.evaluate(() => [window.pelmoraFrameWork, window.pelmoraFrameGaps]);
+  figures.playFrameWorkMs = summary(frames[0]);
+  figures.playFrameGapMs = summary(frames[1]);
   const before = ended.store;
   expect(before.Max_Score > 0, `no best score stored: ${JSON.stringify(before)}`);
   expect(before.Pass_Level >= 1, `no pass level stored: ${JSON.stringify(before)}`);
