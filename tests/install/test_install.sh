@@ -12,6 +12,8 @@ cmake=$1
 build=$2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/pelmora-install-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# The game names its folder with links resolved; so does the comparison below.
+scratch=$(cd "$scratch" && pwd -P)
 prefix=$scratch/prefix
 failures=0
 fail() {
