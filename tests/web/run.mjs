@@ -57,7 +57,9 @@ async function dump(page) {
 async function openGame(browser, viewport, url, prepare = null) {
   const page = await browser.newPage();
   page.errors = [];
+  page.lines = [];
   page.on("console", (message) => {
+    page.lines.push(message.text());
     if (message.type() === "error") page.errors.push(message.text());
   });
   page.on("pageerror", (error) => page.errors.push(String(error)));
@@ -321,7 +323,7 @@ check("a browser that refuses the storage plays on without saving", async ({ bro
   await page.close();
 });
 
-check("the daily reward asks the page's own time service", async ({ browser, url, requests }) => {
+check("the daily reward asks the page's own time service, within the client's limits", async ({ browser, url, requests }) => {
   const page = await openGame(browser, PHONE, `${url}?time_service=/`);
   const d = await until(async () => {
     const now = await dump(page);
@@ -330,6 +332,19 @@ check("the daily reward asks the page's own time service", async ({ browser, url
   expect(requests.time > 0 && d.clock.requests > 0, "no request reached /time.php");
   expect(page.errors.length === 0, `console errors: ${page.errors.join(" | ")}`);
   await page.close();
+  // Answers the game must refuse: the exchange fails with the reason in the log, and no time.
+  const refused = [
+    ["/big", "response body over 65536 bytes"],      // announced too long
+    ["/stream", "response body over 65536 bytes"],   // no length given, too long as it streams
+    ["/gone", "HTTP status 404"],
+  ];
+  for (const [base, reason] of refused) {
+    const bad = await openGame(browser, PHONE, `${url}?time_service=${base}`);
+    await until(() => bad.lines.some((line) => line.includes(reason)), 8000, `"${reason}" for ${base}`);
+    const now = await dump(bad);
+    expect(now.clock.now !== TIME_NOW && now.clock.requests > 0, `${base}: the clock reads ${now.clock.now}`);
+    await bad.close();
+  }
 });
 
 check("once loaded, the game starts offline", async ({ browser, url }) => {
@@ -357,6 +372,19 @@ async function main() {
       requests.time += 1;
       res.writeHead(200, { "Content-Type": "text/plain", "Cache-Control": "no-store" }).end(String(TIME_NOW));
     },
+    "/big/time.php": (req, res) => res.writeHead(200).end(`${TIME_NOW}`.padEnd(70000, " ")),
+    "/stream/time.php": (req, res) => {
+      res.writeHead(200, { "Content-Type": "text/plain" });
+      let sent = 0;
+      const more = () => {
+        if (res.destroyed || sent >= 100000) return res.end();
+        res.write(" ".repeat(10000));
+        sent += 10000;
+        setTimeout(more, 10);
+      };
+      more();
+    },
+    "/gone/time.php": (req, res) => res.writeHead(404, { "Content-Type": "text/plain" }).end("no time here"),
   });
   const figures = {};
   let failed = 0;
