@@ -19,7 +19,11 @@ PACKAGES=(
   # the web build (scripts/web): the compiler, the image and font decoders it builds in, and the
   # browser its tests run in
   emscripten libstb-dev chromium
+  # node runs emscripten's tools and the browser tests (tests/web, with puppeteer-core from npm)
+  nodejs
 )
+# Debian's npm, unless a node that brings its own npm is installed already.
+command -v npm >/dev/null || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

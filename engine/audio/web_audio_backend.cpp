@@ -25,9 +25,11 @@
 EM_JS(int, pelmora_audio_open, (), {
     if (Module.pelmoraAudio) return 1;
     var Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return 0;
+    var ctx = null;
+    try { ctx = Context ? new Context() : null; } catch (e) {}
+    if (!ctx) return 0;
     var a = {
-        ctx: new Context(), buffers: new Map(), waiting: new Map(), voices: new Map(),
+        ctx: ctx, buffers: new Map(), waiting: new Map(), voices: new Map(),
         finished: [], music: null, musicGain: null, hiddenSuspend: false
     };
     a.musicGain = a.ctx.createGain();
@@ -113,8 +115,12 @@ EM_JS(void, pelmora_audio_decode, (int id, const char* bytes, int length), {
         _pelmora_audio_decoded(id, buffer ? 1 : 0, buffer ? buffer.duration : 0);
     };
     a.buffers.set(id, undefined);
-    var promise = a.ctx.decodeAudioData(data, done, function() { done(null); });
-    if (promise && promise.catch) promise.catch(function() {});
+    try {
+        var promise = a.ctx.decodeAudioData(data, done, function() { done(null); });
+        if (promise && promise.catch) promise.catch(function() {});
+    } catch (e) {
+        setTimeout(function() { done(null); }, 0);
+    }
 });
 
 EM_JS(void, pelmora_audio_forget, (int id), {

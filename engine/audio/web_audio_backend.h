@@ -18,8 +18,9 @@
 
 namespace eng {
 
-// Creates the page's audio context. Without Web Audio (a browser that has none), logs one line
-// and returns a VirtualMixerBackend: the game stays silent but its sound logic runs.
+// Creates the page's audio context. Without Web Audio (a browser that has none or refuses a
+// context), logs one line and returns a VirtualMixerBackend: the game stays silent but its
+// sound logic runs.
 std::unique_ptr<AudioBackend> createWebAudioBackend();
 
 }  // namespace eng
