@@ -110,6 +110,11 @@ EMSCRIPTEN_KEEPALIVE double pelmora_frames() {
     return static_cast<double>(eng::Director::getInstance()->getTotalFrames());
 }
 
+// The frame-time readout (as the desktop's --stats and F3), for the page's "?stats".
+EMSCRIPTEN_KEEPALIVE void pelmora_show_stats(int show) {
+    eng::Director::getInstance()->setDisplayStats(show != 0);
+}
+
 }  // extern "C"
 
 int main() {

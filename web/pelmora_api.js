@@ -5,3 +5,6 @@ Module['pelmoraDump'] = function () {
 Module['pelmoraFrames'] = function () {
   return Module['_pelmora_frames']();
 };
+Module['pelmoraShowStats'] = function (show) {
+  Module['_pelmora_show_stats'](show ? 1 : 0);
+};

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/log.h"
@@ -13,6 +14,10 @@ namespace eng {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+// Drawing-buffer pixels per CSS pixel at most. A phone at 3 would fill 2.25 times the pixels
+// of 2 for detail nobody sees at arm's length; its GPU (and battery) does better with 2, and the
+// browser scales the canvas up the rest of the way.
+constexpr double kMaxPixelRatio = 2.0;
 
 // The canvas's place in the viewport, in CSS pixels: touches and the mouse arrive in viewport
 // coordinates.
@@ -69,8 +74,9 @@ bool WebPlatform::open(const WindowConfig&) {
     attributes.depth = EM_FALSE;
     attributes.stencil = EM_FALSE;
     attributes.antialias = EM_FALSE;  // as on the desktop; multisampling costs a phone dearly
-    // The last frame stays readable after it is shown: screenshots and readPixels.
-    attributes.preserveDrawingBuffer = EM_TRUE;
+    // Not kept after it is shown (a copy of every frame): readPixels reads the frame being
+    // drawn, before the frame callback returns.
+    attributes.preserveDrawingBuffer = EM_FALSE;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
@@ -136,7 +142,7 @@ void WebPlatform::pollEvents(std::vector<PlatformEvent>& out) {
 void WebPlatform::followCanvasSize() {
     double cssWidth = 0.0, cssHeight = 0.0;
     emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-    const double ratio = std::max(emscripten_get_device_pixel_ratio(), 0.25);
+    const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 0.25, kMaxPixelRatio);
     const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
     const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
     m_size = {static_cast<float>(std::max(cssWidth, 1.0)), static_cast<float>(std::max(cssHeight, 1.0))};

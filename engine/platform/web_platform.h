@@ -2,8 +2,9 @@
 //
 // Draws with WebGL into the page's canvas (the element "#canvas"), which the page lays over the
 // whole viewport. Window points are the canvas's CSS pixels; the drawing buffer has
-// devicePixelRatio pixels per point, so a phone's screen gets every one of its pixels. Sizes are
-// looked at every poll, so a turned phone or a resized window is followed from the next frame.
+// devicePixelRatio pixels per point, at most 2 (a phone's sharp screen without the cost of its
+// third pixel per point). Sizes are looked at every poll, so a turned phone or a resized window
+// is followed from the next frame.
 //
 // Input: every touch-screen finger (ids from 1 up, each kept while its finger is down) and the
 // mouse as finger 0. The page's visibility turns into Hidden and Shown. The page's default

@@ -26,11 +26,23 @@ struct ImageHeader {
 bool readImageHeader(const void* data, size_t size, ImageHeader* header,
                      std::string* error = nullptr);
 
+// What every decoder checks first: the header (readImageHeader), and a file size its int
+// lengths can hold. False with the reason in *error.
+bool checkImageBeforeDecode(const void* data, size_t size, ImageHeader* header,
+                            std::string* error = nullptr);
+
 // PNG and JPEG only, read through the guarded read (FileUtils::readFile) and checked with
 // readImageHeader before decoding. False, with the reason in *error, for a missing file or one
 // that is not an acceptable image.
 bool loadImageFile(const std::string& path, Image& out, std::string* error = nullptr);
 bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string* error = nullptr);
+// Linear filtering mixes a texel with its neighbours, colour and alpha separately. A fully
+// transparent texel usually holds black, which would darken the rim of every picture; this
+// gives each one next to a visible texel the mean colour of its visible neighbours (alpha stays
+// 0, so nothing shows where nothing was). One ring is enough: filtering reaches one texel out.
+// Reads `in` and writes `out`, both w x h straight RGBA bytes; true when every texel is opaque.
+bool bleedTransparentEdges(const uint8_t* in, int w, int h, uint8_t* out);
+
 // Writes the image as a PNG; false with the reason in *error.
 bool saveImagePng(const Image& image, const std::string& path, std::string* error = nullptr);
 

@@ -62,14 +62,8 @@ bool surfaceToImage(SDL_Surface* surface, Image& out, std::string* error) {
 }  // namespace
 
 bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string* error) {
-    // The declared size is checked before any decoder sees the bytes: a 69-byte PNG can ask
-    // for a terabyte of pixels.
     ImageHeader header;
-    if (!readImageHeader(data, size, &header, error)) return false;
-    if (size > static_cast<size_t>(INT_MAX)) {
-        setError(error, "image file too large");
-        return false;
-    }
+    if (!checkImageBeforeDecode(data, size, &header, error)) return false;
     initDecoders();
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/render/image.h"
 
 namespace eng {
 
@@ -20,39 +21,16 @@ SDL_BlendMode toSdl(BlendMode blend) {
     return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
-// Linear filtering mixes a texel with its neighbours, colour and alpha separately. A fully
-// transparent texel usually holds black, which would darken the rim of every picture; give each
-// one next to a visible texel the mean colour of its visible neighbours (alpha stays 0, so
-// nothing shows where nothing was). One ring is enough: filtering reaches one texel out.
-//
-// Writes `rgba` (straight RGBA bytes) as ARGB8888 words, what the software renderer blits
-// fastest and what every accelerated one takes, in the same pass; true when every texel is opaque.
+// Writes straight RGBA bytes as ARGB8888 words, what the software renderer blits fastest and
+// what every accelerated one takes, with the transparent rims bled (bleedTransparentEdges);
+// true when every texel is opaque.
 bool bleedToArgb(const uint8_t* rgba, int w, int h, std::vector<uint32_t>& argb) {
+    std::vector<uint8_t> bled(size_t(w) * h * 4);
+    const bool opaque = bleedTransparentEdges(rgba, w, h, bled.data());
     argb.resize(size_t(w) * h);
-    bool opaque = true;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
-            uint32_t r = p[0], g = p[1], b = p[2];
-            const uint32_t a = p[3];
-            opaque = opaque && a == 255;
-            if (a == 0) {
-                int sr = 0, sg = 0, sb = 0, n = 0;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    const int yy = y + dy;
-                    if (yy < 0 || yy >= h) continue;
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int xx = x + dx;
-                        if (xx < 0 || xx >= w) continue;
-                        const uint8_t* q = &rgba[(size_t(yy) * w + xx) * 4];
-                        if (q[3] == 0) continue;
-                        sr += q[0], sg += q[1], sb += q[2], ++n;
-                    }
-                }
-                if (n > 0) r = uint32_t(sr / n), g = uint32_t(sg / n), b = uint32_t(sb / n);
-            }
-            argb[size_t(y) * w + x] = a << 24 | r << 16 | g << 8 | b;
-        }
+    for (size_t i = 0; i < argb.size(); ++i) {
+        const uint8_t* p = &bled[i * 4];
+        argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
     return opaque;
 }

@@ -38,14 +38,8 @@ void appendToString(void* context, void* data, int size) {
 }  // namespace
 
 bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string* error) {
-    // The declared size is checked before the decoder sees the bytes: a 69-byte PNG can ask
-    // for a terabyte of pixels.
     ImageHeader header;
-    if (!readImageHeader(data, size, &header, error)) return false;
-    if (size > static_cast<size_t>(INT_MAX)) {
-        setError(error, "image file too large");
-        return false;
-    }
+    if (!checkImageBeforeDecode(data, size, &header, error)) return false;
     int width = 0, height = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
                                             static_cast<int>(size), &width, &height, &channels, 4);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/base/log.h"
+#include "engine/render/image.h"
 
 namespace eng {
 
@@ -41,6 +42,9 @@ void main() {
 )";
 
 enum Attribute : GLuint { kPosition = 0, kColor = 1, kUv = 2 };
+
+// The blend state besides the two BlendModes: no blending at all.
+constexpr int kCopy = 100;
 
 GLuint compile(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
@@ -156,9 +160,12 @@ TextureId WebGlRenderDevice::createTexture(const Image& image) {
     if (image.empty() ||
         image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4)
         return 0;
-    GLuint texture = makeTexture(image.width, image.height, image.pixels.data());
+    std::vector<uint8_t> bled(static_cast<size_t>(image.width) * image.height * 4);
+    const bool opaque =
+        bleedTransparentEdges(image.pixels.data(), image.width, image.height, bled.data());
+    GLuint texture = makeTexture(image.width, image.height, bled.data());
     const TextureId id = s_nextTexture++;
-    m_textures[id] = {texture, 0, image.width, image.height};
+    m_textures[id] = {texture, 0, image.width, image.height, opaque};
     return id;
 }
 
@@ -179,7 +186,7 @@ TextureId WebGlRenderDevice::createRenderTarget(int width, int height) {
         return 0;
     }
     const TextureId id = s_nextTexture++;
-    m_textures[id] = {texture, framebuffer, width, height};
+    m_textures[id] = {texture, framebuffer, width, height, false};
     bindTarget();
     return id;
 }
@@ -230,17 +237,31 @@ void WebGlRenderDevice::drawGeometry(TextureId texture, const Vertex* vertices, 
                                      const int* indices, int indexCount, BlendMode blend) {
     if (!vertices || vertexCount <= 0) return;
     GLuint glTexture = m_white;
+    int mode = static_cast<int>(blend);
     if (texture) {
         auto it = m_textures.find(texture);
         if (it == m_textures.end() || it->first == m_target) return;  // gone, or drawn into now
         glTexture = it->second.texture;
+        // An opaque picture drawn at full opacity covers what is under it: copying is the same
+        // as blending and spares the read of every covered pixel (full-screen backgrounds).
+        if (it->second.opaque && blend == BlendMode::Alpha) {
+            bool full = true;
+            for (int i = 0; i < vertexCount && full; ++i) full = vertices[i].color.a == 255;
+            if (full) mode = kCopy;
+        }
     }
-    if (m_blend != static_cast<int>(blend)) {
-        if (blend == BlendMode::Additive)
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        m_blend = static_cast<int>(blend);
+    if (m_blend != mode) {
+        if (mode == kCopy) {
+            glDisable(GL_BLEND);
+        } else {
+            if (m_blend == kCopy || m_blend < 0) glEnable(GL_BLEND);
+            if (blend == BlendMode::Additive)
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                    GL_ONE_MINUS_SRC_ALPHA);
+        }
+        m_blend = mode;
     }
     glBindTexture(GL_TEXTURE_2D, glTexture);
     if (indices && indexCount > 0 && !m_uintIndices) {
