@@ -193,7 +193,9 @@ check("menu loads with no console error, on a phone and a tablet", async ({ brow
       const c = document.getElementById("canvas");
       return { w: c.width, h: c.height, scrollW: document.documentElement.scrollWidth };
     });
-    expect(rect.w === viewport.width * viewport.deviceScaleFactor && rect.h === viewport.height * viewport.deviceScaleFactor,
+    // The drawing buffer has the screen's pixel ratio, at most two pixels per point.
+    const ratio = Math.min(viewport.deviceScaleFactor, 2);
+    expect(rect.w === viewport.width * ratio && rect.h === viewport.height * ratio,
            `the canvas is ${rect.w} x ${rect.h} device pixels`);
     expect(rect.scrollW <= viewport.width, "the page scrolls sideways");
     await sleep(500);
