@@ -334,6 +334,10 @@ Walk LevelWalk() {
     const Screen end2{"CGameMain", 1, {"CGameEnd"}, 2};
     w.act(std::string(kCloseOffer) + kTapHint + "wait 66\n" + kCloseOffer)
         .look("level 2 ends", end2);
+    // Left alone, level 2 earned no star: next level leads nowhere.
+    w.act("press GameEnd/NextLevel.png\nwait 1.2\n")
+        .look("next level is refused on a level not passed", end2,
+              [](const Json& d) { EXPECT_EQ(d["store"]["Pass_Level"].GetInt(), 2); });
     w.go("replay from the end screen", "press GameEnd/ReStare.png\n", kFade, 1.0, level2);
     w.act(std::string(kCloseOffer) + kTapHint + "wait 66\n" + kCloseOffer)
         .look("level 2 ends again", end2);
