@@ -15,6 +15,8 @@
 #include "play/CGameMain.h"
 #include "rewards/AdvScene.h"
 #include "rewards/CGameTime.h"
+#include "rewards/GameStore.h"
+#include "rewards/SignScreen.h"
 #include "screens/CGameMenu.h"
 #include "screens/CLevelSelect.h"
 #include "screens/ThisTouch.h"
@@ -96,9 +98,9 @@ void CGameSelect::ButtonMgr(float dt) {
     // Every build asks for the daily reward again; the clock gives it once a day.
     CGameTime* clock = CGameTime::getInstance();
     clock->getSignGift();
+    // The sign-in layer goes in before the gift offer: at the same z, the offer stays on top.
     if (clock->getSign()) {
-        // The sign-in layer showing the day's reward goes here, at z 10 under the gift offer.
-        ENG_LOG("mode select: daily reward given; the sign-in screen is not built yet");
+        if (SignScreen* sign = SignScreen::create()) addChild(sign, 10);
     }
 
     eng::MenuItemSprite* store = MakeButton("GameSelect/Store.png", {v.width - 50.f, 50.f},
@@ -144,8 +146,7 @@ void CGameSelect::WaitToOpen(eng::Ref* sender) {
 void CGameSelect::StoreScene(eng::Ref* sender) {
     (void)sender;
     CGameMusic::getInstance()->PlayEff(kSoundButton);
-    // The store layer goes here, at z 10, once it exists.
-    ENG_LOG("mode select: the store is not built yet");
+    if (GameStore* store = GameStore::create()) addChild(store, 10);
 }
 
 void CGameSelect::GameReturn(eng::Ref* sender) {

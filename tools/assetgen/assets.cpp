@@ -120,6 +120,7 @@ const std::vector<Family>& families() {
         {"levelselect", addLevelSelectAssets}, {"menus", addMenuAssets},
         {"icon", addIconAssets},
         {"loading", addLoadingAssets},
+        {"signstore", addSignStoreAssets},
     };
     return kFamilies;
 }

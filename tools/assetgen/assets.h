@@ -55,6 +55,7 @@ void addLevelSelectAssets(AssetList& list);  // draw_levelselect.cpp
 void addMenuAssets(AssetList& list);    // draw_menus.cpp
 void addIconAssets(AssetList& list);    // draw_icon.cpp
 void addLoadingAssets(AssetList& list);  // draw_loading.cpp
+void addSignStoreAssets(AssetList& list);  // draw_signstore.cpp
 void addSoundAssets(AssetList& list);   // sounds.cpp
 
 // Every family in the order they are listed; see assets.cpp.

@@ -19,7 +19,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr int kIconSize = 100;     // pixels of the picture
+constexpr int kIconSize = 100;     // pixels of the item bar's picture
 constexpr double kIconUnits = 92;  // the icon is drawn in these units, scaled to the picture
 constexpr double kIconR = 42;
 
@@ -39,10 +39,10 @@ TextStyle iconLettering(double sizePx, uint32_t top, uint32_t bottom, uint32_t o
 }
 
 // 1: a glossy red heart, the life the item gives back.
-void heartSymbol(cairo_t* cr, double cx, double cy, double s) {
+// `px` is the canvas size in pixels, which bounds the shadows.
+void heartSymbol(cairo_t* cr, int px, double cx, double cy, double s) {
     softShadow(
-        cr, kIconSize, kIconSize, [&](cairo_t* k) { heartPath(k, cx, cy, s); }, 0, 2, 2,
-        hex(0x000000, 0.5));
+        cr, px, px, [&](cairo_t* k) { heartPath(k, cx, cy, s); }, 0, 2, 2, hex(0x000000, 0.5));
     cairo_new_path(cr);
     heartPath(cr, cx, cy, s);
     Pattern body = radial(cx - 0.45 * s, cy - 0.5 * s, 0, cx, cy, 1.25 * s,
@@ -65,10 +65,9 @@ void shieldPath(cairo_t* cr, double cx, double top, double w, double h) {
     cairo_close_path(cr);
 }
 
-void shieldSymbol(cairo_t* cr, double cx, double top, double w, double h) {
+void shieldSymbol(cairo_t* cr, int px, double cx, double top, double w, double h) {
     softShadow(
-        cr, kIconSize, kIconSize, [&](cairo_t* k) { shieldPath(k, cx, top, w, h); }, 0, 2, 2,
-        hex(0x000000, 0.6));
+        cr, px, px, [&](cairo_t* k) { shieldPath(k, cx, top, w, h); }, 0, 2, 2, hex(0x000000, 0.6));
     cairo_new_path(cr);
     shieldPath(cr, cx, top, w, h);
     Pattern rim = linear(cx - w / 2, top, cx + w / 2, top + h,
@@ -140,9 +139,9 @@ void clockSymbol(cairo_t* cr, int canvasW, int canvasH, double cx, double cy, do
 namespace {
 
 // A small green "+" in a white ring: "more of it".
-void plusMark(cairo_t* cr, double cx, double cy, double r) {
+void plusMark(cairo_t* cr, int px, double cx, double cy, double r) {
     softShadow(
-        cr, kIconSize, kIconSize,
+        cr, px, px,
         [&](cairo_t* k) {
             cairo_new_sub_path(k);
             cairo_arc(k, cx, cy, r, 0, 2 * M_PI);
@@ -183,22 +182,26 @@ constexpr IconLook kIconLooks[7] = {
 }  // namespace
 
 Canvas drawItemIcon(int item) {
-    Canvas c(kIconSize, kIconSize);
+    return drawItemIcon(item, kIconSize);
+}
+
+Canvas drawItemIcon(int item, int px) {
+    Canvas c(px, px);
     cairo_t* cr = c.cr();
-    cairo_scale(cr, kIconSize / kIconUnits, kIconSize / kIconUnits);
+    cairo_scale(cr, px / kIconUnits, px / kIconUnits);
     const double cx = kIconUnits / 2.0, cy = kIconUnits / 2.0 - 1;
     DiscStyle disc;
     disc.face = hex(kIconLooks[item].face);
     disc.rimLight = hex(0xfff6c4);
     disc.rimMid = hex(0xe0a824);
     disc.rimDark = hex(0x6a3a04);
-    glossyDisc(cr, kIconSize, kIconSize, cx, cy, kIconR, disc, [&] {
+    glossyDisc(cr, px, px, cx, cy, kIconR, disc, [&] {
         switch (item) {
             case 1:
-                heartSymbol(cr, cx - 1, cy + 2, 25);
+                heartSymbol(cr, px, cx - 1, cy + 2, 25);
                 break;
             case 2:
-                drawText(cr, kIconSize, kIconSize, "x2", cx - 5, cy + 6,
+                drawText(cr, px, px, "x2", cx - 5, cy + 6,
                          iconLettering(40, 0xfff8c0, 0xffa000, 0x3a0a4a));
                 break;
             case 3: {
@@ -217,16 +220,16 @@ Canvas drawItemIcon(int item) {
             }
             case 4:
                 paintPicture(cr, drawBombPicture(false), cx - 10, cy - 10, 0.56);
-                shieldSymbol(cr, cx + 8, cy - 12, 46, 54);
+                shieldSymbol(cr, px, cx + 8, cy - 12, 46, 54);
                 break;
             case 5:
                 paintPicture(cr, drawWholeFruit(2), cx + 12, cy - 10, 0.42, 0.4);
                 paintPicture(cr, drawWholeFruit(7), cx - 7, cy + 4, 0.56);
-                plusMark(cr, cx + 20, cy + 20, 13);
+                plusMark(cr, px, cx + 20, cy + 20, 13);
                 break;
             case 6:
-                clockSymbol(cr, kIconSize, kIconSize, cx - 4, cy - 9, 18);
-                drawText(cr, kIconSize, kIconSize, "+15", cx + 1, cy + 21,
+                clockSymbol(cr, px, px, cx - 4, cy - 9, 18);
+                drawText(cr, px, px, "+15", cx + 1, cy + 21,
                          iconLettering(30, 0xffffff, 0xb8ff6a, 0x0c3a20));
                 break;
             default:

@@ -53,8 +53,9 @@ Canvas drawBackdrop() {
     return c;
 }
 
-// The frame: a wooden board with rounded corners and a darker inset where the buttons lie, a
-// title along its top.
+// The frame: a wooden board with rounded corners and a darker inset where the buttons lie. It
+// carries no words: the sign-in screen and the store lay their own contents and titles over the
+// same board.
 Canvas drawFrame() {
     constexpr int kW = 720, kH = 440;
     Canvas c(kW, kH);
@@ -76,14 +77,6 @@ Canvas drawFrame() {
     inset(cr);
     fill(cr, hex(0x3b1e0a, 0.82));
     innerShadow(cr, kW, kH, inset, 0, 4, 6, hex(0x000000, 0.9));
-    TextStyle title;
-    title.sizePx = 44;
-    title.fillStops = {{0, hex(0xfffbe8)}, {0.55, hex(0xffe7a0)}, {1, hex(0xffb83a)}};
-    title.outline = hex(0x3a1804);
-    title.outlineWidth = 4;
-    title.shadow = hex(0x000000, 0.55);
-    title.shadowDy = 3;
-    drawText(cr, kW, kH, "Select Level", kW / 2.0, 50, title);
     return c;
 }
 

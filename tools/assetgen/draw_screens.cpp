@@ -58,6 +58,60 @@ TextStyle panelLettering(double sizePx) {
     return t;
 }
 
+bool readPropLines(const std::string& table, const char* key, int id, std::vector<PropLine>& lines,
+                   std::string* name, std::string& error) {
+    if (dataDir().empty()) {
+        error = "no data folder given (--data DIR): the pictures of " + table + " read it";
+        return false;
+    }
+    const std::filesystem::path file = dataDir() / table;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + file.string();
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsArray()) {
+        error = file.string() + " is not a JSON array";
+        return false;
+    }
+    const std::string what = std::string(key) + " " + std::to_string(id) + " of " + table;
+    for (const rapidjson::Value& entry : doc.GetArray()) {
+        if (!entry.IsObject() || !entry.HasMember(key) || !entry[key].IsInt() ||
+            entry[key].GetInt() != id)
+            continue;
+        if (name) {
+            if (!entry.HasMember("name") || !entry["name"].IsString()) {
+                error = what + " lacks its \"name\"";
+                return false;
+            }
+            *name = entry["name"].GetString();
+        }
+        lines.clear();
+        if (!entry.HasMember("prop")) return true;
+        if (!entry["prop"].IsArray()) {
+            error = what + " has a \"prop\" that is not an array";
+            return false;
+        }
+        for (const rapidjson::Value& line : entry["prop"].GetArray()) {
+            const bool ok = line.IsObject() && line.HasMember("id") && line["id"].IsInt() &&
+                            line.HasMember("num") && line["num"].IsInt() &&
+                            line["id"].GetInt() >= 1 && line["id"].GetInt() <= 6 &&
+                            line["num"].GetInt() >= 1 && line["num"].GetInt() <= 999;
+            if (!ok) {
+                error = what + " has a line that is not an item 1 to 6 with a count of 1 to 999";
+                return false;
+            }
+            lines.push_back({line["id"].GetInt(), line["num"].GetInt()});
+        }
+        return true;
+    }
+    error = what + " is not there";
+    return false;
+}
+
 namespace {
 
 // Draws `text` with its ink's right edge at x, centred on y.
@@ -164,7 +218,8 @@ TextStyle ribbonLettering(double sizePx) {
     return t;
 }
 
-// A straight red ribbon of the given height, as long as its text needs, centred on cx.
+}  // namespace
+
 void titleRibbon(Canvas& c, const std::string& text, double cx, double top, double height,
                  double sizePx, double maxTextW) {
     cairo_t* cr = c.cr();
@@ -180,6 +235,8 @@ void titleRibbon(Canvas& c, const std::string& text, double cx, double top, doub
     stroke(cr, hex(0x3a0406), 2.5);
     drawText(cr, c.width(), c.height(), text, cx, top + height / 2 - 2, t);
 }
+
+namespace {
 
 // A white symbol with a dark outline and a soft shadow, for the faces of the buttons.
 void whiteSymbol(cairo_t* cr, int w, int h, const PathFn& path, double outline = 2.2) {
@@ -491,71 +548,25 @@ void backSymbol(cairo_t* cr, double cx, double cy, double s) {
 
 // --- Gift offers ---
 
-struct GiftLine {
-    int item;
-    int count;
-};
-
 struct GiftLook {
     std::string name;
-    std::vector<GiftLine> lines;
+    std::vector<PropLine> lines;
 };
 
 // The picture has room for three kinds of item between its two buttons.
 constexpr size_t kMaxGiftLines = 3;
 
-// Gift `gift` as the game's gift table (Date/gift.json under the data folder) has it: its name
-// and the items it grants. False, with the reason, when the table cannot be read, the gift is not
-// in it, or it holds what the picture cannot show.
+// Gift `gift` as the game's gift table has it: its name and the items it grants. False, with the
+// reason, when the table cannot be read, the gift is not in it, or it holds what the picture
+// cannot show.
 bool readGiftLook(int gift, GiftLook& look, std::string& error) {
-    const std::filesystem::path table = dataDir() / "Date" / "gift.json";
-    if (dataDir().empty()) {
-        error = "no data folder given (--data DIR): the gift offers show Date/gift.json";
+    if (!readPropLines("Date/gift.json", "id", gift, look.lines, &look.name, error)) return false;
+    if (look.lines.empty() || look.lines.size() > kMaxGiftLines) {
+        error = "gift " + std::to_string(gift) + " holds " + std::to_string(look.lines.size()) +
+                " kinds of item; its picture shows 1 to " + std::to_string(kMaxGiftLines);
         return false;
     }
-    std::ifstream in(table, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + table.string();
-        return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsArray()) {
-        error = table.string() + " is not a JSON array";
-        return false;
-    }
-    for (const rapidjson::Value& entry : doc.GetArray()) {
-        if (!entry.IsObject() || !entry.HasMember("id") || !entry["id"].IsInt() ||
-            entry["id"].GetInt() != gift)
-            continue;
-        if (!entry.HasMember("name") || !entry["name"].IsString() || !entry.HasMember("prop") ||
-            !entry["prop"].IsArray()) {
-            error = "gift " + std::to_string(gift) + " lacks its \"name\" or \"prop\"";
-            return false;
-        }
-        look.name = entry["name"].GetString();
-        for (const rapidjson::Value& line : entry["prop"].GetArray()) {
-            const bool ok = line.IsObject() && line.HasMember("id") && line["id"].IsInt() &&
-                            line.HasMember("num") && line["num"].IsInt() &&
-                            line["id"].GetInt() >= 1 && line["id"].GetInt() <= 6 &&
-                            line["num"].GetInt() >= 1 && line["num"].GetInt() <= 999;
-            if (!ok) {
-                error = "gift " + std::to_string(gift) +
-                        " has a line that is not an item 1 to 6 with a count of 1 to 999";
-                return false;
-            }
-            look.lines.push_back({line["id"].GetInt(), line["num"].GetInt()});
-        }
-        if (look.lines.empty() || look.lines.size() > kMaxGiftLines) {
-            error = "gift " + std::to_string(gift) + " holds " + std::to_string(look.lines.size()) +
-                    " kinds of item; its picture shows 1 to " + std::to_string(kMaxGiftLines);
-            return false;
-        }
-        return true;
-    }
-    error = "gift " + std::to_string(gift) + " is not in " + table.string();
-    return false;
+    return true;
 }
 
 // A wrapped present with a bow.
