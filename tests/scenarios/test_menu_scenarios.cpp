@@ -1,6 +1,6 @@
 // The main menu and the mode select through the real executable, from a fresh start: the way to
-// a classic game, the way back, and the daily reward the mode select gives through the device
-// clock. Each test has its own data folder, so every run starts with nothing stored.
+// a classic game and the way back (the daily reward and the store have scenarios of their own).
+// Each test has its own data folder, so every run starts with nothing stored.
 #include <gtest/gtest.h>
 
 #include <rapidjson/document.h>
@@ -22,21 +22,17 @@ const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n
 // From the main menu to the mode select with its buttons built and its offer closed: start, the
 // loading screen until its pictures are in and a second more, and the 1.5 s fade (the buttons
 // come a second after the mode select is made, during the fade).
+// A fresh start gets the daily reward at that first mode select: the sign-in screen lies under
+// the offer and is closed after it.
+const char* const kCloseSign = "press SignDay/Cancel.png\nframes 1\n";
 const std::string kToModeSelect = std::string(kCloseOffer) +
                                   "press GameMenu/GameState.png\nsettle\nwait 2.7\n" +
-                                  kCloseOffer;
-// From the mode select back to a new main menu (1 s fade), its offer still up.
-const char* const kBackToMenu = "press GameMenu/GameExit.png\nwait 1.1\n";
+                                  kCloseOffer + kCloseSign;
 
 bool HasNode(const rapidjson::Value& dump, const char* name) {
     for (const auto& n : dump["nodes"].GetArray())
         if (std::strcmp(n.GetString(), name) == 0) return true;
     return false;
-}
-
-int Stored(const rapidjson::Value& dump, const char* key) {
-    const rapidjson::Value& store = dump["store"];
-    return store.HasMember(key) ? store[key].GetInt() : 0;
 }
 
 class MenuScenario : public ::testing::Test {
@@ -68,7 +64,8 @@ TEST_F(MenuScenario, StartLeadsThroughTheModeSelectIntoAClassicGame) {
         "press GameMenu/GameState.png\nframes 1\ndump\n"
         // Every picture in, then a second on the loading screen before the 1.5 s fade.
         "settle\nframes 1\nwait 0.9\ndump\nwait 0.2\ndump\nwait 1.3\ndump\nwait 0.3\ndump\n" +
-        kCloseOffer + "press GameSelect/Classian.png\nframes 1\ndump\nwait 1.1\ndump\n");
+        kCloseOffer + kCloseSign +
+        "press GameSelect/Classian.png\nframes 1\ndump\nwait 1.1\ndump\n");
     ASSERT_EQ(r.lines.size(), 8u) << r.err;
     const rapidjson::Value& menu = r.lines[0];
     EXPECT_STREQ(menu["scene"].GetString(), "CGameMenu");
@@ -105,38 +102,6 @@ TEST_F(MenuScenario, BackFromTheModeSelectBuildsAFreshMainMenu) {
     EXPECT_EQ(menu["audio"]["music"].GetInt(), 0);
     EXPECT_TRUE(HasNode(menu, "AdvScene")) << "a new offer with the new menu";
     EXPECT_TRUE(HasNode(r.lines[2], "MusicSetting")) << "its settings button opens the sound panel";
-}
-
-TEST_F(MenuScenario, TheModeSelectGivesTheDailyRewardOncePerDay) {
-    // The first visit reads the real device clock; the menus built after `time` read the pinned
-    // one. 2030-06-15 12:00 UTC lies days after any first visit: the streak starts again at 1.
-    const long long later = 1907841600;
-    const std::string pinned = "time " + std::to_string(later) + "\n";
-    const std::string nextDay = "time " + std::to_string(later + 86400) + "\n";
-    Outcome r = run("frames 1\n" + kToModeSelect + "dump\n" +           // day 1 on a first start
-                    kBackToMenu + kToModeSelect + "dump\n" +            // same day: nothing
-                    pinned + kBackToMenu + kToModeSelect + "dump\n" +   // after a gap: day 1
-                    kBackToMenu + kToModeSelect + "dump\n" +            // same day: nothing
-                    nextDay + kBackToMenu + kToModeSelect + "dump\n");  // next day: day 2
-    ASSERT_EQ(r.lines.size(), 5u) << r.err;
-    struct Visit {
-        bool sign;
-        int day;
-        int item1, item2;  // day 1 gives item 1 x1; day 2 item 2 x1 and item 1 x1
-    };
-    // The gift offers are closed, not taken, so only the daily reward fills the inventory.
-    const Visit expected[] = {
-        {true, 1, 1, 0}, {false, 1, 1, 0}, {true, 1, 2, 0}, {false, 1, 2, 0}, {true, 2, 3, 1}};
-    for (size_t i = 0; i < 5; ++i) {
-        SCOPED_TRACE("visit " + std::to_string(i + 1));
-        const rapidjson::Value& d = r.lines[i];
-        EXPECT_STREQ(d["scene"].GetString(), "CGameSelect");
-        EXPECT_EQ(d["clock"]["sign"].GetBool(), expected[i].sign);
-        EXPECT_EQ(Stored(d, "SignDay"), expected[i].day);
-        EXPECT_EQ(Stored(d, "Item_1"), expected[i].item1);
-        EXPECT_EQ(Stored(d, "Item_2"), expected[i].item2);
-        EXPECT_EQ(d["clock"]["requests"].GetInt(), 0) << "no time service set";
-    }
 }
 
 }  // namespace
