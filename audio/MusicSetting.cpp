@@ -4,6 +4,7 @@
 #include "engine/core/director.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "screens/PopupParts.h"
 #include "screens/ThisTouch.h"
 
 namespace {
@@ -11,25 +12,6 @@ namespace {
 enum Choice { kEffOn = 0, kEffOff = 1, kMusicOn = 2, kMusicOff = 3 };
 
 constexpr float kMarkerRise = 10.f;  // a marker stands this far above its choice
-
-eng::Sprite* Picture(eng::Node* parent, const char* file, const eng::Vec2& at, float scale,
-                     int z) {
-    eng::Sprite* sprite = eng::Sprite::create(file);
-    if (!sprite) return nullptr;
-    sprite->setPosition(at);
-    sprite->setScale(scale);
-    parent->addChild(sprite, z);
-    return sprite;
-}
-
-// A button alone in its own menu at (0, 0), as every element of the panel is.
-void AddInOwnMenu(eng::Node* parent, eng::MenuItemSprite* item, int z) {
-    if (!item) return;
-    if (eng::Menu* menu = eng::Menu::create(item, nullptr)) {
-        menu->setPosition(0.f, 0.f);
-        parent->addChild(menu, z);
-    }
-}
 
 }  // namespace
 
@@ -50,8 +32,8 @@ bool MusicSetting::init() {
     const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
     const eng::Vec2 centre{visible.width / 2.f, visible.height / 2.f};
 
-    Picture(this, "MusicScene/Setting.png", centre, 1.f, 1);
-    Picture(this, "PauseScene/PauseScene.png", centre, visible.width / 960.f, 0);
+    popup_parts::AddPicture(this, "MusicScene/Setting.png", centre, 1.f, 1);
+    popup_parts::AddPicture(this, "PauseScene/PauseScene.png", centre, visible.width / 960.f, 0);
 
     CGameMusic* music = CGameMusic::getInstance();
     const bool effOff = music->getStopEff();
@@ -65,13 +47,13 @@ bool MusicSetting::init() {
         choice->setTag(tag);
         choice->setPosition(ChoicePlace(tag, visible));
         choice->setCallback([this](eng::Ref* s) { MusicButton(s); });
-        AddInOwnMenu(this, choice, 2);
+        popup_parts::AddInOwnMenu(this, choice, 2);
     }
 
     m_iEffState = effOff ? kEffOff : kEffOn;
     m_iMusicState = musicOff ? kMusicOff : kMusicOn;
-    m_pMusicSelect = Picture(this, "MusicScene/Select.png", {}, 1.f, 5);
-    m_pEffSelect = Picture(this, "MusicScene/Select.png", {}, 1.f, 5);
+    m_pMusicSelect = popup_parts::AddPicture(this, "MusicScene/Select.png", {}, 1.f, 5);
+    m_pEffSelect = popup_parts::AddPicture(this, "MusicScene/Select.png", {}, 1.f, 5);
     placeMarker(m_iEffState);
     placeMarker(m_iMusicState);
 
@@ -81,7 +63,7 @@ bool MusicSetting::init() {
         close->setPosition(centre.x + 10.f, centre.y - 160.f);
         close->setCallback([this](eng::Ref* s) { CancelSetting(s); });
         close->setClosesPopup(true);  // Escape in a window closes the panel
-        AddInOwnMenu(this, close, 5);
+        popup_parts::AddInOwnMenu(this, close, 5);
     }
 
     // Nothing below the panel can be touched while it is open.

@@ -9,6 +9,7 @@
 #include "records/PlayerProp.h"
 #include "rewards/GiftManage.h"
 #include "rewards/RewardBoard.h"
+#include "screens/PopupParts.h"
 #include "screens/ThisTouch.h"
 
 namespace {
@@ -40,8 +41,8 @@ bool GameStore::init() {
     // Row by row, each picture followed by its button.
     for (int item = 1; item <= kItems; ++item) {
         const eng::Vec2 at = ItemPlace(item, visible);
-        reward_board::AddPicture(this, "GameStore/Prop_" + std::to_string(item) + ".png", at,
-                                 kPictureZ);
+        popup_parts::AddPicture(this, "GameStore/Prop_" + std::to_string(item) + ".png", at, 1.f,
+                                kPictureZ);
         eng::MenuItemSprite* buy =
             touch->BlowCreateFrameMenu("GameStore/Buy.png", "GameStore/Buy.png", 0.6f, 0.4f);
         if (buy) {
@@ -49,7 +50,7 @@ bool GameStore::init() {
             buy->setPosition(at.x, at.y - kButtonDrop);
             buy->setCallback([this](eng::Ref* s) { BuyToProp(s); });
         }
-        reward_board::AddInOwnMenu(this, buy, kButtonZ);
+        popup_parts::AddInOwnMenu(this, buy, kButtonZ);
     }
 
     eng::MenuItemSprite* close =
@@ -59,7 +60,7 @@ bool GameStore::init() {
         close->setCallback([this](eng::Ref* s) { ToCancel(s); });
         close->setClosesPopup(true);  // Escape in a window closes the store
     }
-    reward_board::AddInOwnMenu(this, close, kButtonZ);
+    popup_parts::AddInOwnMenu(this, close, kButtonZ);
 
     // Nothing of the mode select can be touched while the store is open.
     touch->AddTouth(this);

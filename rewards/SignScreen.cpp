@@ -9,6 +9,7 @@
 #include "engine/services/settings_store.h"
 #include "rewards/CGameTime.h"
 #include "rewards/RewardBoard.h"
+#include "screens/PopupParts.h"
 #include "screens/ThisTouch.h"
 
 namespace {
@@ -38,8 +39,9 @@ bool SignScreen::init() {
 
     reward_board::AddBoard(this, "SignDay/Sign.png");
     for (int day = 1; day <= kDays; ++day) {
-        eng::Sprite* picture = reward_board::AddPicture(
-            this, "SignDay/Day_" + std::to_string(day) + ".png", DayPlace(day, visible), kDayZ);
+        eng::Sprite* picture =
+            popup_parts::AddPicture(this, "SignDay/Day_" + std::to_string(day) + ".png",
+                                    DayPlace(day, visible), 1.f, kDayZ);
         picture->setTag(day);
     }
     // Every day taken so far gets its mark. A store changed outside the game may hold a day
@@ -47,7 +49,7 @@ bool SignScreen::init() {
     for (int day = 1; day <= m_iSignDay; ++day) {
         eng::Node* picture = getChildByTag(day);
         if (!picture) break;
-        reward_board::AddPicture(this, "SignDay/GetProp.png", picture->getPosition(), kMarkZ);
+        popup_parts::AddPicture(this, "SignDay/GetProp.png", picture->getPosition(), 1.f, kMarkZ);
     }
 
     eng::MenuItemSprite* close =
@@ -57,7 +59,7 @@ bool SignScreen::init() {
         close->setCallback([this](eng::Ref* s) { CancelSign(s); });
         close->setClosesPopup(true);  // Escape in a window closes the layer
     }
-    reward_board::AddInOwnMenu(this, close, kCloseZ);
+    popup_parts::AddInOwnMenu(this, close, kCloseZ);
 
     // Nothing of the mode select can be touched while the layer is up.
     ThisTouch::getInstance()->AddTouth(this);
