@@ -132,6 +132,35 @@ TEST(ScreenImagesTest, LevelButtonsFitTheirColumnsAndTheFrameHoldsThem) {
         EXPECT_LE(load("LevelSelect/Star_" + std::to_string(i) + ".png").width, 36);
 }
 
+// The sign-in screen's day pictures stand 193 points apart on rows 160 apart; the store's items
+// and their buy buttons (drawn at 0.6) 200 apart, each button 80 points below its picture; both
+// titles stand 250 points above the centre, on a screen at least 640 points high.
+TEST(ScreenImagesTest, SignInAndStorePicturesFitTheirPlaces) {
+    for (int day = 1; day <= 7; ++day) {
+        SCOPED_TRACE(day);
+        const eng::Image card = load("SignDay/Day_" + std::to_string(day) + ".png");
+        EXPECT_LE(card.width, 193);
+        EXPECT_LE(card.height, 160);
+    }
+    const eng::Image mark = load("SignDay/GetProp.png");
+    EXPECT_LE(mark.width, load("SignDay/Day_1.png").width) << "a mark stays on its day";
+    EXPECT_LE(mark.height, load("SignDay/Day_1.png").height);
+    const eng::Image buy = load("GameStore/Buy.png");
+    EXPECT_LE(buy.width * 0.6, 200);
+    for (int item = 1; item <= 6; ++item) {
+        SCOPED_TRACE(item);
+        const eng::Image prop = load("GameStore/Prop_" + std::to_string(item) + ".png");
+        EXPECT_LE(prop.width, 200);
+        // The button covers the picture's lower edge, not the next row's picture.
+        EXPECT_GE(prop.height / 2.0, 80 - buy.height * 0.6 / 2);
+        EXPECT_LE(80 + buy.height * 0.6 / 2, 200 - prop.height / 2.0);
+    }
+    for (const char* title : {"SignDay/Sign.png", "GameStore/Store.png"}) {
+        SCOPED_TRACE(title);
+        EXPECT_LE(load(title).height / 2.0, 640 / 2.0 - 250);
+    }
+}
+
 TEST(ScreenImagesTest, TheBackdropDimsWithoutHidingTheGame) {
     const eng::Image image = load("PauseScene/PauseScene.png");
     ASSERT_FALSE(image.empty());

@@ -210,6 +210,8 @@ const char* const kEscape = "key escape\nframes 1\n";
 const char* const kBack = "press GameMenu/GameExit.png\n";
 const char* const kSettings = "press GameMenu/Settle.png\nframes 1\n";
 const char* const kCloseSettings = "press SignDay/Cancel.png\nframes 1\n";
+// The sign-in screen and the store share the sound settings' close button.
+const char* const kCloseSign = kCloseSettings;
 // A level game played by the computer until its 60 s clock has run out and the end screen is up
 // (the clock counts whole seconds of play; a few more let the last count come).
 const char* const kPlayLevelOut = "autoplay on\nwait 66\nautoplay off\nframes 1\n";
@@ -234,6 +236,8 @@ void StillOver(const Json& d) {
 const Screen kMenu{"CGameMenu", 0, {"AdvScene"}};
 const Screen kMenuBare{"CGameMenu", 0, {}};
 const Screen kSelect{"CGameSelect", 0, {"AdvScene"}};
+// The first visit of a day: the daily reward's sign-in screen under the offer.
+const Screen kSelectRewarded{"CGameSelect", 0, {"SignScreen", "AdvScene"}};
 const Screen kSelectBare{"CGameSelect", 0, {}};
 const Screen kLevels{"CLevelSelect", 0, {}};
 
@@ -243,8 +247,8 @@ struct WalkCase {
     friend void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 };
 
-// Start-up, the main menu and the mode select with their popups, the way back, Escape on each,
-// and the exit button.
+// Start-up, the main menu and the mode select with their popups (the daily reward and the store
+// among them), the way back, Escape on each, and the exit button.
 Walk MenusWalk() {
     Walk w;
     w.act("frames 1\n").look("start-up opens on the main menu with its offer", kMenu);
@@ -254,15 +258,20 @@ Walk MenusWalk() {
     w.act("key escape\nwait 1.2\n").look("Escape on the bare main menu does nothing", kMenuBare);
     w.act(kSettings).look("the menu's sound settings", {"CGameMenu", 0, {"MusicSetting"}});
     w.act(kEscape).look("Escape closes the sound settings", kMenuBare);
-    w.go("start loads, then fades into the mode select", kStart, kFade, 1.5, kSelect, 1.0,
-         Loading);
-    w.look("the daily reward of a first start", kSelect, [](const Json& d) {
+    w.go("start loads, then fades into the mode select", kStart, kFade, 1.5, kSelectRewarded,
+         1.0, Loading);
+    w.look("the daily reward of a first start", kSelectRewarded, [](const Json& d) {
         EXPECT_TRUE(d["clock"]["sign"].GetBool());
         EXPECT_EQ(d["store"]["SignDay"].GetInt(), 1);
     });
     const size_t offered = w.lastDump();
-    w.act(kAcceptOffer).look("the mode select's offer taken", kSelectBare);
+    w.act(kAcceptOffer).look("the mode select's offer taken: the sign-in screen under it",
+                             {"CGameSelect", 0, {"SignScreen"}});
     w.gives("the mode select offers gift 1", offered, w.lastDump(), kGift1);
+    w.act(kCloseSign).look("the sign-in screen closed", kSelectBare);
+    w.act("press GameSelect/Store.png\nframes 1\n")
+        .look("the store over the mode select", {"CGameSelect", 0, {"GameStore"}});
+    w.act(kEscape).look("Escape closes the store", kSelectBare);
     w.act(kSettings).look("the mode select's sound settings", {"CGameSelect", 0, {"MusicSetting"}});
     w.act(kCloseSettings).look("its close button", kSelectBare);
     w.go("back fades into a new main menu", kBack, kFade, 1.0, kMenu);
@@ -283,8 +292,7 @@ Walk MenusWalk() {
 // screen and every way from there, the level end screen's three ways.
 Walk LevelWalk() {
     Walk w;
-    w.act(std::string("frames 1\n") + kCloseOffer + kToSelect +
-          kCloseOffer);
+    w.act(std::string("frames 1\n") + kCloseOffer + kToSelect + kCloseOffer + kCloseSign);
     w.go("level mode turns the page to the level select", "press GameSelect/Level.png\n",
          kPageTurn, 1.0, kLevels);
     w.act(kSettings).look("the level select's sound settings",
@@ -361,8 +369,7 @@ Walk LevelWalk() {
 // The classic mode: its game, its pause screen's ways, the classic end screen's two ways.
 Walk ClassicWalk() {
     Walk w;
-    w.act(std::string("frames 1\n") + kCloseOffer + kToSelect +
-          kCloseOffer);
+    w.act(std::string("frames 1\n") + kCloseOffer + kToSelect + kCloseOffer + kCloseSign);
     const Screen classic{"CGameMain", 1, {"AdvScene"}, -1};
     const Screen playing{"CGameMain", 1, {}, -1};
     w.go("classic mode fades into a classic game", "press GameSelect/Classian.png\n", kFade, 1.0,
