@@ -832,9 +832,10 @@ void addPauseAndSound(AssetList& list) {
     addImage(list, "MusicScene/Setting.png", drawSoundPanel);
     addImage(list, "MusicScene/Button.png", drawChoiceSocket);
     addImage(list, "MusicScene/Select.png", drawChoiceMarker);
-    // Drawn at 1.5 by the sound panel: 60 points across there.
+    // Shown as it is at a corner of the sign-in screen and the store, where it must still be an
+    // easy target in the smallest window, and at 1.5 on the sound panel.
     addImage(list, "SignDay/Cancel.png",
-             [] { return drawRoundButton(44, 44, 19, 0xe0342a, crossPath, ""); });
+             [] { return drawRoundButton(60, 60, 26, 0xe0342a, crossPath, ""); });
 }
 
 // The end screens' digits: white to gold with a dark outline, for the dark slots.
