@@ -95,16 +95,7 @@ bool WebPlatform::open(const WindowConfig&) {
         return false;
     }
 
-    emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouch);
-    emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouch);
-    emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouch);
-    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
-    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouse);
-    // Moves and the release are heard on the whole window, so a drag that leaves the canvas
-    // still ends.
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouse);
-    emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
+    listen(true);
     ENG_DEBUG("web: canvas %.0f x %.0f points, %d x %d pixels", m_size.width, m_size.height,
               m_pixelWidth, m_pixelHeight);
     return true;
@@ -112,17 +103,26 @@ bool WebPlatform::open(const WindowConfig&) {
 
 void WebPlatform::close() {
     if (!m_context) return;
-    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+    listen(false);
     m_device.reset();
     emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(m_context));
     m_context = 0;
+}
+
+void WebPlatform::listen(bool on) {
+    void* user = on ? this : nullptr;
+    const em_touch_callback_func touch = on ? onTouch : nullptr;
+    const em_mouse_callback_func mouse = on ? onMouse : nullptr;
+    emscripten_set_touchstart_callback(kCanvas, user, EM_TRUE, touch);
+    emscripten_set_touchmove_callback(kCanvas, user, EM_TRUE, touch);
+    emscripten_set_touchend_callback(kCanvas, user, EM_TRUE, touch);
+    emscripten_set_touchcancel_callback(kCanvas, user, EM_TRUE, touch);
+    emscripten_set_mousedown_callback(kCanvas, user, EM_TRUE, mouse);
+    // Moves and the release are heard on the whole window, so a drag that leaves the canvas
+    // still ends.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, EM_TRUE, mouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, EM_TRUE, mouse);
+    emscripten_set_visibilitychange_callback(user, EM_TRUE, on ? onVisibility : nullptr);
 }
 
 RenderDevice* WebPlatform::getRenderDevice() {

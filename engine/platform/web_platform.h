@@ -50,6 +50,8 @@ public:
 private:
     // Reads the canvas's CSS size and the pixel ratio; resizes the drawing buffer on a change.
     void followCanvasSize();
+    // Starts (true) or stops hearing the page's touch, mouse and visibility events.
+    void listen(bool on);
     int fingerFor(long identifier, bool create);
 
     std::unique_ptr<WebGlRenderDevice> m_device;
