@@ -277,7 +277,7 @@ check("a hidden page pauses the game, shown again it runs", async ({ browser, ur
   await page.close();
 });
 
-check("progress survives a reload: best score, pass level, items", async ({ browser, url, figures }) => {
+check("progress survives a reload: every stored key, the classic best score and a gift's items among them", async ({ browser, url, figures }) => {
   const page = await openGame(browser, PHONE, url);
   await walkToClassic(page, null, "BuyScene/Buy.png");
   await page.evaluate(() => { window.pelmoraFrameWork = []; window.pelmoraFrameGaps = []; });
