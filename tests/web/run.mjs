@@ -120,14 +120,17 @@ async function press(page, image) {
   await page.touchscreen.tap(at.x, at.y);
 }
 
-// Answers the popups a screen opens on a first visit (the gift offer, the daily reward) with
-// their close button, or with `answer` ("BuyScene/Buy.png" takes the gift).
+// Answers the popups a screen opens on a first visit (the gift offer, the daily sign-in) with
+// their close buttons, topmost first; `answer` answers the gift offer ("BuyScene/Buy.png"
+// takes the gift).
 async function closePopups(page, answer = "BuyScene/Cancel.png") {
+  const closers = [answer, "SignDay/Cancel.png"];
   await sleep(600);
-  for (let i = 0; i < 3; ++i) {
+  for (let i = 0; i < 4; ++i) {
     const d = await dump(page);
-    if (!d.buttons.some((b) => b.image === answer)) return;
-    await press(page, answer);
+    const top = d.buttons.find((b) => closers.includes(b.image));
+    if (!top) return;
+    await press(page, top.image);
     await sleep(400);
   }
 }
