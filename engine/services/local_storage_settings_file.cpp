@@ -116,18 +116,7 @@ void SettingsStore::BackingDeleter::operator()(Backing* backing) const {
     delete backing;
 }
 
-bool SettingsStore::open(const std::string& path, const std::string& vfs) {
-    close();
-    m_path = path;
-    m_vfs = vfs;  // SQLite's; nothing to choose here
-    m_warnedMemory = true;  // from here on, memory-only is reported by open() itself
-    if (path.empty()) {
-        ENG_ERROR(
-            "settings store: no file name given; keeping values in memory, progress will not "
-            "be saved");
-        return false;
-    }
-
+bool SettingsStore::openBacking(const std::string& path) {
     char* raw = nullptr;
     MallocedText refused(pelmora_storage_get(path.c_str(), &raw));
     MallocedText text(raw);

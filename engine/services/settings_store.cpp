@@ -32,6 +32,20 @@ void SettingsStore::close() {
     m_warnedMemory = false;
 }
 
+bool SettingsStore::open(const std::string& path, const std::string& vfs) {
+    close();
+    m_path = path;
+    m_vfs = vfs;  // the SQLite file's; the browser's store has no choice to make
+    m_warnedMemory = true;  // from here on, memory-only is reported by open() itself
+    if (path.empty()) {
+        ENG_ERROR(
+            "settings store: no file name given; keeping values in memory, progress will not "
+            "be saved");
+        return false;
+    }
+    return openBacking(path);
+}
+
 void SettingsStore::warnMemoryOnce() const {
     if (m_warnedMemory) return;
     m_warnedMemory = true;

@@ -69,12 +69,15 @@ public:
 private:
     // Where the values are kept between sessions: an SQLite file on the desktop
     // (sqlite_settings_file.cpp) or the browser's local storage (local_storage_settings_file.cpp).
-    // A build compiles one of the two; it defines Backing, open() and persist().
+    // A build compiles one of the two; it defines Backing, openBacking() and persist().
     struct Backing;
     struct BackingDeleter {
         void operator()(Backing* backing) const;
     };
 
+    // The back end's part of open(), once the store is closed and `path` is known not empty:
+    // loads the values kept at `path` into m_values and makes m_backing, or logs why not.
+    bool openBacking(const std::string& path);
     // Writes `values` to the backing store, all in one transaction: true when every one is
     // kept; false with `error` set when none is.
     bool persist(const std::vector<std::pair<std::string, int>>& values, std::string* error);

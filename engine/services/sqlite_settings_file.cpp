@@ -82,18 +82,7 @@ void SettingsStore::BackingDeleter::operator()(Backing* backing) const {
     delete backing;
 }
 
-bool SettingsStore::open(const std::string& path, const std::string& vfs) {
-    close();
-    m_path = path;
-    m_vfs = vfs;
-    m_warnedMemory = true;  // from here on, memory-only is reported by open() itself
-    if (path.empty()) {
-        ENG_ERROR(
-            "settings store: no file name given; keeping values in memory, progress will not "
-            "be saved");
-        return false;
-    }
-
+bool SettingsStore::openBacking(const std::string& path) {
     fs::path parent = fs::path(path).parent_path();
     std::error_code ec;
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
@@ -110,7 +99,7 @@ bool SettingsStore::open(const std::string& path, const std::string& vfs) {
     using OpenResult = Backing::OpenResult;
     std::string reason;
     auto file = std::make_unique<Backing>();
-    OpenResult result = file->open(path, vfs, m_values, &reason);
+    OpenResult result = file->open(path, m_vfs, m_values, &reason);
     if (result == OpenResult::Unreadable) {
         file = std::make_unique<Backing>();
         m_values.clear();
@@ -136,7 +125,7 @@ bool SettingsStore::open(const std::string& path, const std::string& vfs) {
         }
         ENG_ERROR("settings store %s is unreadable (%s); moved aside to %s, starting fresh",
                   path.c_str(), reason.c_str(), aside.c_str());
-        result = file->open(path, vfs, m_values, &reason);
+        result = file->open(path, m_vfs, m_values, &reason);
     }
 
     switch (result) {
