@@ -53,14 +53,7 @@ bool GameStore::init() {
         popup_parts::AddInOwnMenu(this, buy, kButtonZ);
     }
 
-    eng::MenuItemSprite* close =
-        touch->createFrameMenu("SignDay/Cancel.png", "SignDay/Cancel.png", 0.8f);
-    if (close) {
-        close->setPosition(visible.width / 2.f + 400.f, visible.height / 2.f + 220.f);
-        close->setCallback([this](eng::Ref* s) { ToCancel(s); });
-        close->setClosesPopup(true);  // Escape in a window closes the store
-    }
-    popup_parts::AddInOwnMenu(this, close, kButtonZ);
+    reward_board::AddCloseButton(this, [this](eng::Ref* s) { ToCancel(s); }, kButtonZ);
 
     // Nothing of the mode select can be touched while the store is open.
     touch->AddTouth(this);

@@ -4,11 +4,13 @@
 // everything.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace eng {
 class Node;
-}
+class Ref;
+}  // namespace eng
 
 namespace reward_board {
 
@@ -18,5 +20,9 @@ inline constexpr float kTitleRise = 250.f;
 // Background "GameMenu/GameMenuBg.png" scaled by W / 960 (z 1), frame
 // "LevelSelect/SelectRect.png" (z 2), both centred, and the title `titleFile` above them (z 3).
 void AddBoard(eng::Node* layer, const std::string& titleFile);
+
+// The close button at the frame's upper right, "SignDay/Cancel.png" pressed at 0.8, alone in a
+// menu at z; Escape in a window presses it, so the board closes as by a tap.
+void AddCloseButton(eng::Node* layer, std::function<void(eng::Ref*)> onPress, int z);
 
 }  // namespace reward_board

@@ -4,7 +4,6 @@
 
 #include "audio/CGameMusic.h"
 #include "engine/core/director.h"
-#include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "engine/services/settings_store.h"
 #include "rewards/CGameTime.h"
@@ -52,14 +51,7 @@ bool SignScreen::init() {
         popup_parts::AddPicture(this, "SignDay/GetProp.png", picture->getPosition(), 1.f, kMarkZ);
     }
 
-    eng::MenuItemSprite* close =
-        ThisTouch::getInstance()->createFrameMenu("SignDay/Cancel.png", "SignDay/Cancel.png", 0.8f);
-    if (close) {
-        close->setPosition(visible.width / 2.f + 400.f, visible.height / 2.f + 220.f);
-        close->setCallback([this](eng::Ref* s) { CancelSign(s); });
-        close->setClosesPopup(true);  // Escape in a window closes the layer
-    }
-    popup_parts::AddInOwnMenu(this, close, kCloseZ);
+    reward_board::AddCloseButton(this, [this](eng::Ref* s) { CancelSign(s); }, kCloseZ);
 
     // Nothing of the mode select can be touched while the layer is up.
     ThisTouch::getInstance()->AddTouth(this);
