@@ -3,6 +3,7 @@
 #include "engine/core/director.h"
 #include "engine/scene/sprite_frame_cache.h"
 #include "levels/CLevelTask.h"
+#include "play/CGameMain.h"
 #include "records/PlayerData.h"
 #include "records/PlayerProp.h"
 #include "rewards/GiftManage.h"
@@ -55,4 +56,5 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     eng::Director::getInstance()->startAnimation();
+    if (CGameMain* game = CGameMain::running()) game->pauseOnReturn();
 }

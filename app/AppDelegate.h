@@ -24,9 +24,12 @@ public:
     // A start straight into a game (--start) skips the menus: the main menu is not built, so
     // neither its music, its clock reading nor its gift offer happen before the game.
     void setOpensMenu(bool opens) { m_bOpensMenu = opens; }
-    // Called when the app goes to the background: frame updates and drawing stop, nothing else.
+    // Called when the app goes to the background (a minimised window, a hidden page, a phone
+    // held upright in the browser): frame updates and drawing stop.
     void applicationDidEnterBackground();
-    // Called when the app comes back to the foreground: the frame loop starts again.
+    // Called when the app comes back to the foreground: the frame loop starts again, and a game
+    // that was in play waits behind the pause screen (CGameMain::pauseOnReturn) instead of
+    // throwing fruit at a player who has only just looked back.
     void applicationWillEnterForeground();
 
 private:

@@ -1,4 +1,5 @@
-// Index: creation and build sequence / frame update / pause button / notifications.
+// Index: creation and build sequence / frame update / pause button and coming back /
+// notifications.
 #include "play/CGameMain.h"
 
 #include <cstdio>
@@ -160,6 +161,23 @@ void CGameMain::PauseScene(eng::Ref* sender) {
     CGameMusic::getInstance()->PlayEff(kSoundButton);
     g_nPause = true;
     if (CPauseScene* pause = CPauseScene::create()) addChild(pause, 20);
+}
+
+CGameMain* CGameMain::running() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene || scene->isTransition()) return nullptr;
+    for (eng::Node* child : scene->getChildren())
+        if (auto* game = dynamic_cast<CGameMain*>(child)) return game;
+    return nullptr;
+}
+
+bool CGameMain::pauseOnReturn() {
+    // g_nPause set means something already holds the game (the offer or hint it is built
+    // behind, the pause screen, an end screen); that screen brings it back, not this.
+    if (g_nPause || g_bGameEnd || !m_owner.isCurrent()) return false;
+    ENG_LOG("back in the foreground: the game waits behind the pause screen");
+    PauseScene(nullptr);
+    return true;
 }
 
 // --- Notifications ---

@@ -28,6 +28,15 @@ public:
 
     // The pause button's callback.
     void PauseScene(eng::Ref* sender);
+    // The play layer of the running scene, or null when no play scene is running (another
+    // screen, or a transition still under way).
+    static CGameMain* running();
+    // Called when the app comes back to the foreground: a game that was in play when the app
+    // left goes behind the pause screen, as the pause button would put it, so a player who
+    // returns loses no fruit before finding their place again. A game already paused (behind
+    // its gift offer, its level hint, the pause screen or a popup) or ended is left as it is.
+    // True when it paused the game.
+    bool pauseOnReturn();
     // Observer of "GameMain".
     void MessageCallBack(eng::Ref* sender);
     // Observer of "LevelHint".

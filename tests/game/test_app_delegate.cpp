@@ -1,6 +1,6 @@
 // Start-up: the view set-up from the window, the stored data loaded, the play field's sprite
 // sheets read, the main menu as the first scene; background and foreground stop and start the
-// frame loop and nothing else.
+// frame loop (what a game in play does on coming back is in test_game_main.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,7 +44,7 @@ TEST_F(AppDelegateTest, LaunchSetsTheViewUpAndRunsTheMainMenu) {
     EXPECT_STREQ(m_director->getRunningScene()->getDescription(), "CGameMenu");
 }
 
-TEST_F(AppDelegateTest, BackgroundStopsTheFrameLoopOnly) {
+TEST_F(AppDelegateTest, BackgroundStopsTheFrameLoopAndAMenuComesBackAsItWas) {
     AppDelegate app;
     app.applicationDidFinishLaunching();
     frame();

@@ -1,12 +1,13 @@
-// The play scene: what a build stacks in each mode, the paused start, the three notifications
-// and what the frame update does at the end of a game, for a missing item, a shake request and
-// the classic speed ramp.
+// The play scene: what a build stacks in each mode, the paused start, the three notifications,
+// what the frame update does at the end of a game, for a missing item, a shake request and the
+// classic speed ramp, and the pause screen a game in play comes back behind from the background.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "app/GlobalState.h"
 #include "engine/base/rand48.h"
 #include "engine/scene/label_ttf.h"
@@ -14,6 +15,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/services/notification_center.h"
 #include "engine/services/settings_store.h"
+#include "engine/ui/pressables.h"
 #include "game_test_fixture.h"
 #include "play/CFruit.h"
 #include "play/CGameMain.h"
@@ -360,5 +362,99 @@ TEST_F(GameMainTest, LevelGameHasNoSpeedRamp) {
     EXPECT_EQ(m_game->getSpeedScore(), 100);
     EXPECT_FLOAT_EQ(CFruitManage::getInstance()->getSpeed(), start);
 }
+
+// --- Coming back from the background ---
+
+enum class Before { AsBuilt, InPlay, PausedByThePlayer, Ended };
+
+// How the game stands when the app leaves.
+struct ReturnCase {
+    const char* name;
+    int level;
+    Before before;
+    bool pausesOnReturn;  // a pause screen is put up on coming back
+};
+
+class GameMainReturn : public GameMainTest, public ::testing::WithParamInterface<ReturnCase> {
+protected:
+    void SetUp() override {
+        GameMainTest::SetUp();
+        image("PauseScene/PauseCancel.png", 140, 140);
+    }
+    void play() {
+        post("AdvLayer");
+        if (g_iLevel > 0) post("LevelHint");  // the player dismissed the hint
+        g_nPause = false;
+    }
+    void setUp(Before before) {
+        switch (before) {
+            case Before::AsBuilt: break;
+            case Before::InPlay: play(); break;
+            case Before::PausedByThePlayer:
+                play();
+                tap(80.f, 100.f);
+                ASSERT_EQ(childrenOf<CPauseScene>().size(), 1u);
+                break;
+            case Before::Ended:
+                play();
+                CPlayerLife::getInstance()->setCurHp(CPlayerLife::kMaxHp);
+                frame();
+                ASSERT_TRUE(g_bGameEnd);
+                break;
+        }
+    }
+    std::vector<float> fruitHeights() const {
+        std::vector<float> heights;
+        for (const auto& fruit : CFruitManage::getInstance()->getFruitArr())
+            heights.push_back(fruit->getFruit()->getPositionY());
+        return heights;
+    }
+};
+
+TEST_P(GameMainReturn, AGameInPlayComesBackBehindThePauseScreen) {
+    const ReturnCase& c = GetParam();
+    build(c.level);
+    setUp(c.before);
+    if (HasFatalFailure()) return;
+    const bool pausedBefore = g_nPause;
+    const size_t pausesBefore = childrenOf<CPauseScene>().size();
+    const size_t endsBefore = childrenOf<ClassicEnd>().size();
+    frame(45);  // the first wave is up, when the game runs
+
+    AppDelegate app;
+    app.applicationDidEnterBackground();
+    frame(30);
+    app.applicationWillEnterForeground();
+
+    EXPECT_EQ(childrenOf<CPauseScene>().size(), pausesBefore + (c.pausesOnReturn ? 1u : 0u));
+    EXPECT_EQ(g_nPause, pausedBefore || c.pausesOnReturn);
+    EXPECT_EQ(childrenOf<ClassicEnd>().size(), endsBefore);
+    if (!c.pausesOnReturn) return;
+
+    // Nothing moves behind the pause screen (once the one short move each object was in the
+    // middle of has ended), and its resume, which the back key presses, lets the game go on.
+    frame(6);
+    const std::vector<float> heights = fruitHeights();
+    ASSERT_FALSE(heights.empty());
+    frame(60);
+    EXPECT_EQ(fruitHeights(), heights);
+    EXPECT_EQ(CPlayerLife::getInstance()->getCurHp(), 0);
+
+    ASSERT_TRUE(eng::Pressables::pressTopmostCloseButton());
+    EXPECT_FALSE(g_nPause);
+    EXPECT_TRUE(childrenOf<CPauseScene>().empty());
+    frame(6);
+    EXPECT_NE(fruitHeights(), heights);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, GameMainReturn,
+    ::testing::Values(ReturnCase{"classicInPlay", -1, Before::InPlay, true},
+                      ReturnCase{"levelInPlay", 3, Before::InPlay, true},
+                      ReturnCase{"classicBehindItsOffer", -1, Before::AsBuilt, false},
+                      ReturnCase{"levelBehindItsHint", 3, Before::AsBuilt, false},
+                      ReturnCase{"behindThePauseScreen", -1, Before::PausedByThePlayer, false},
+                      ReturnCase{"ended", -1, Before::Ended, false}),
+    [](const ::testing::TestParamInfo<ReturnCase>& info) { return info.param.name; });
 
 }  // namespace
