@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/log.h"
 #include "engine/render/webgl_render_device.h"
@@ -26,6 +27,12 @@ EM_JS(void, pelmoraCanvasRect, (float* left, float* top), {
     var rect = canvas ? canvas.getBoundingClientRect() : {left : 0, top : 0};
     HEAPF32[left >> 2] = rect.left;
     HEAPF32[top >> 2] = rect.top;
+});
+
+// The page's own word on whether it asks for the phone to be turned sideways (it shows its hint
+// over the canvas then); a page that says nothing never asks.
+EM_JS(int, pelmoraPageAsksToTurn, (), {
+    return Module.pelmoraAsksToTurn && Module.pelmoraAsksToTurn() ? 1 : 0;
 });
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* user) {
@@ -57,6 +64,12 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* user) {
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
     static_cast<WebPlatform*>(user)->pushVisibility(event->hidden);
     return EM_FALSE;
+}
+
+EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void* user) {
+    if (std::strcmp(event->key, "Escape") != 0) return EM_FALSE;  // the browser's own keys stay
+    if (!event->repeat) static_cast<WebPlatform*>(user)->pushBack();  // a held key acts once
+    return EM_TRUE;
 }
 
 }  // namespace
@@ -123,6 +136,9 @@ void WebPlatform::listen(bool on) {
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, EM_TRUE, mouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, EM_TRUE, mouse);
     emscripten_set_visibilitychange_callback(user, EM_TRUE, on ? onVisibility : nullptr);
+    // Keys go to whatever has the focus, mostly the page's body: heard on the whole window.
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, EM_TRUE,
+                                    on ? onKey : nullptr);
 }
 
 RenderDevice* WebPlatform::getRenderDevice() {
@@ -135,6 +151,11 @@ double WebPlatform::getTime() const {
 
 void WebPlatform::pollEvents(std::vector<PlatformEvent>& out) {
     followCanvasSize();
+    // The page turns its hint on from a media query, which has no event emscripten hears; the
+    // browser keeps calling frames while it shows, so a look at each poll is soon enough (and
+    // comes before any of the frame's game logic).
+    m_upright = pelmoraPageAsksToTurn() != 0;
+    followAway();
     out.insert(out.end(), m_events.begin(), m_events.end());
     m_events.clear();
 }
@@ -192,8 +213,19 @@ void WebPlatform::pushMouse(PlatformEvent::Type type, float x, float y) {
 void WebPlatform::pushVisibility(bool hidden) {
     if (hidden == m_hidden) return;
     m_hidden = hidden;
-    m_events.push_back({hidden ? PlatformEvent::Type::Hidden : PlatformEvent::Type::Shown});
+    followAway();
     if (m_visibilityHook) m_visibilityHook();
+}
+
+void WebPlatform::pushBack() {
+    m_events.push_back({PlatformEvent::Type::Back});
+}
+
+void WebPlatform::followAway() {
+    const bool away = m_hidden || m_upright;
+    if (away == m_away) return;
+    m_away = away;
+    m_events.push_back({away ? PlatformEvent::Type::Hidden : PlatformEvent::Type::Shown});
 }
 
 }  // namespace eng

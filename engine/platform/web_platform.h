@@ -7,9 +7,15 @@
 // is followed from the next frame.
 //
 // Input: every touch-screen finger (ids from 1 up, each kept while its finger is down) and the
-// mouse as finger 0. The page's visibility turns into Hidden and Shown. The page's default
-// handling of touches (scrolling, pinch zoom, the mouse events browsers make up from touches) is
-// turned off on the canvas. The browser paces the frames: waitForNextFrame() returns at once.
+// mouse as finger 0; Escape on the page is the back key (Back), as in a window. The page's
+// default handling of touches (scrolling, pinch zoom, the mouse events browsers make up from
+// touches) is turned off on the canvas. The browser paces the frames: waitForNextFrame() returns
+// at once.
+//
+// Away from the page: Hidden while the page is hidden or while the page asks for the phone to be
+// turned sideways (its Module.pelmoraAsksToTurn(), looked at every poll: a phone held upright
+// shows a hint over the canvas, and nothing of the game should run unseen beneath it); Shown
+// once neither holds. One Hidden and one Shown per change, whichever of the two causes it.
 #pragma once
 
 #include <functional>
@@ -38,14 +44,16 @@ public:
     double getTime() const override;
     void waitForNextFrame(double) override {}
 
-    // Called right after the page was hidden or shown, with the Hidden or Shown event queued: a
-    // hidden page gets no more frame callbacks, so the host runs a frame here to deliver it.
+    // Called right after the page was hidden or shown, with the Hidden or Shown event queued
+    // when that changed being away: a hidden page gets no more frame callbacks, so the host runs
+    // a frame here to deliver it.
     void setVisibilityHook(std::function<void()> hook) { m_visibilityHook = std::move(hook); }
 
     // Called by the page's event handlers; public for them only.
     void pushFinger(PlatformEvent::Type type, long identifier, float x, float y);
     void pushMouse(PlatformEvent::Type type, float x, float y);
     void pushVisibility(bool hidden);
+    void pushBack();
 
 private:
     // Reads the canvas's CSS size and the pixel ratio; resizes the drawing buffer on a change.
@@ -53,6 +61,8 @@ private:
     // Starts (true) or stops hearing the page's touch, mouse and visibility events.
     void listen(bool on);
     int fingerFor(long identifier, bool create);
+    // Queues Hidden or Shown when being away from the page (hidden, or turned upright) changed.
+    void followAway();
 
     std::unique_ptr<WebGlRenderDevice> m_device;
     int m_context = 0;                   // the WebGL context handle; 0 when none
@@ -60,7 +70,9 @@ private:
     float m_offsetX = 0.f, m_offsetY = 0.f;  // the canvas's top left in the viewport
     int m_pixelWidth = 0, m_pixelHeight = 0;  // of the drawing buffer
     bool m_mouseDown = false;
-    bool m_hidden = false;
+    bool m_hidden = false;               // the page is hidden (another tab, the phone locked)
+    bool m_upright = false;              // the page asks for the phone to be turned; every poll
+    bool m_away = false;                 // m_hidden or m_upright, as last told in Hidden/Shown
     std::vector<long> m_fingers;         // touch identifier per finger id - 1; -1 when free
     std::vector<PlatformEvent> m_events; // since the last poll
     std::function<void()> m_visibilityHook;

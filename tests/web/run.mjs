@@ -24,6 +24,7 @@ const shots = path.resolve(option("--shots", path.join(path.dirname(site), "shot
 const only = option("--only", "");
 
 const PHONE = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
+const PHONE_UPRIGHT = { ...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: false };
 const TABLET = { width: 1180, height: 820, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true };
 const TIME_NOW = 1798200000;  // what the test's time service answers
 
@@ -262,20 +263,73 @@ check("taps walk from the main menu to a classic game, sound starts at the first
   }
 });
 
-check("a hidden page pauses the game, shown again it runs", async ({ browser, url }) => {
+check("held upright or hidden the game stops, and comes back behind the pause screen; Escape resumes and pauses", async ({ browser, url }) => {
   const page = await openGame(browser, PHONE, url);
   await walkToClassic(page, null);
-  const other = await browser.newPage();
-  await other.bringToFront();
-  await until(() => page.evaluate(() => document.visibilityState === "hidden"), 3000, "the page hidden");
-  const hidden = await dump(page);
-  await sleep(700);
-  const later = await dump(page);
-  expect(later.time === hidden.time, `the game ran on hidden: ${hidden.time} -> ${later.time}`);
-  await page.bringToFront();
-  await until(() => page.evaluate(() => document.visibilityState === "visible"), 3000, "the page shown");
-  await until(async () => (await dump(page)).time > later.time + 0.3, 3000, "the game running again");
-  await other.close();
+  const paused = (d) => d.nodes.includes("CPauseScene");
+  const hintShown = () => page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
+  let other = null;
+  // Each way away from the game: how to leave, how long to stay, how to come back.
+  const ways = [
+    {
+      name: "held upright",
+      stay: 6000,
+      leave: async () => {
+        await page.setViewport(PHONE_UPRIGHT);
+        await until(hintShown, 3000, "the turn-your-phone hint");
+        await shot(page, "phone-upright");
+      },
+      back: async () => {
+        await page.setViewport(PHONE);
+        await until(async () => !(await hintShown()), 3000, "the hint gone");
+      },
+    },
+    {
+      name: "hidden",
+      stay: 700,
+      leave: async () => {
+        other = await browser.newPage();
+        await other.bringToFront();
+        await until(() => page.evaluate(() => document.visibilityState === "hidden"), 3000, "the page hidden");
+      },
+      back: async () => {
+        await page.bringToFront();
+        await until(() => page.evaluate(() => document.visibilityState === "visible"), 3000, "the page shown");
+        await other.close();
+      },
+    },
+  ];
+  for (const way of ways) {
+    const playing = await until(async () => {
+      const d = await dump(page);
+      return !d.globals.g_nPause && !paused(d) ? d : null;
+    }, 5000, `the game in play before it is ${way.name}`);
+    await way.leave();
+    const away = await dump(page);
+    await sleep(way.stay);
+    const later = await dump(page);
+    await way.back();
+    const back = await until(async () => {
+      const d = await dump(page);
+      return d.frame > later.frame ? d : null;
+    }, 3000, `a frame after being ${way.name}`);
+    expect(later.time === away.time, `${way.name}: the game ran on: ${away.time} -> ${later.time}`);
+    expect(back.play.misses === playing.play.misses, `${way.name}: misses ${playing.play.misses} -> ${back.play.misses}`);
+    expect(paused(back) && back.globals.g_nPause, `${way.name}: back without the pause screen: ${back.nodes.join(",")}`);
+    if (way.name === "held upright") {
+      expect(back.play.misses === 0, `misses counted before the phone was turned: ${back.play.misses}`);
+      await shot(page, "phone-pause-on-return");
+    }
+    // Escape presses the pause screen's resume, as in a window.
+    await page.keyboard.press("Escape");
+    await until(async () => {
+      const d = await dump(page);
+      return !paused(d) && !d.globals.g_nPause;
+    }, 3000, `Escape resuming the game after being ${way.name}`);
+  }
+  // And during play Escape presses the pause button.
+  await page.keyboard.press("Escape");
+  await until(async () => paused(await dump(page)), 3000, "the pause screen after Escape in play");
   expect(page.errors.length === 0, `console errors: ${page.errors.join(" | ")}`);
   await page.close();
 });
