@@ -388,8 +388,11 @@ protected:
     }
     void setUp(Before before) {
         switch (before) {
-            case Before::AsBuilt: break;
-            case Before::InPlay: play(); break;
+            case Before::AsBuilt:
+                break;
+            case Before::InPlay:
+                play();
+                break;
             case Before::PausedByThePlayer:
                 play();
                 tap(80.f, 100.f);
