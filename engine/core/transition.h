@@ -6,8 +6,8 @@
 // cleanup, then the incoming scene's onEnterTransitionDidFinish, and the incoming scene becomes
 // the running scene at the end of that frame, without entering again. While the transition lasts
 // only the incoming scene runs (frame updates, timers, actions): the outgoing one holds still
-// from its onExitTransitionDidStart on and is drawn as it stood, so a game being left can no
-// longer end itself under the fade. Touches reach neither scene: the event dispatcher gives no
+// from its onExitTransitionDidStart on and is drawn as it stood, so nothing on a screen being
+// left acts after the player has left it. Touches reach neither scene: the event dispatcher gives no
 // listener any touch while a transition is the running scene, and touches that were down are
 // cancelled when it starts.
 //

@@ -235,8 +235,9 @@ void Node::onEnterTransitionDidFinish() {
 }
 
 void Node::onExitTransitionDidStart() {
-    // The outgoing scene stays on screen for the whole transition, but its game is over: a
-    // clock that ran on under a fade could still end that game and store its result.
+    // The outgoing scene stays on screen for the whole transition but no longer runs: whatever
+    // it still had going (a countdown, a delayed callback) would act for a screen the player has
+    // already left.
     m_leaving = true;
     Director* director = Director::getInstance();
     director->getScheduler()->pauseTarget(this);

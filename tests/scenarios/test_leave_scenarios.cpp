@@ -6,7 +6,7 @@
 
 #include <rapidjson/document.h>
 
-#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -79,8 +79,10 @@ protected:
             ADD_FAILURE() << "no level task: " << look.out;
             return {};
         }
+        // The clock counts whole seconds of play; the count that ends the game is the first
+        // to take the time left to 0 or below.
         const double limit = look.lines[0]["level"]["task"]["time"].GetDouble();
-        const int frames = int(limit * 60.0) - kFramesToSpare;
+        const int frames = int(std::ceil(limit)) * 60 - kFramesToSpare;
         return begin + "autoplay on\nframes " + std::to_string(frames) + "\nautoplay off\n" +
                kPause + "dump\n";
     }
@@ -160,7 +162,8 @@ TEST_P(LeaveOnTheLastStep, OnlyAGameThatGoesOnStoresItsResult) {
     if (classic) {
         EXPECT_EQ(paused["play"]["misses"].GetInt(), 2);
     } else {
-        EXPECT_EQ(paused["level"]["time_left"].GetDouble(), 1.0);
+        EXPECT_GT(paused["level"]["time_left"].GetDouble(), 0.0);
+        EXPECT_LE(paused["level"]["time_left"].GetDouble(), 1.0);
         EXPECT_FALSE(paused["level"]["game_over"].GetBool());
     }
 
