@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,10 @@ struct TransitionCase {
     const char* name;
     std::function<eng::Scene*(float, eng::Scene*)> make;
 };
+
+void PrintTo(const TransitionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DirectorTransitionTest : public DirectorTest,
                                public ::testing::WithParamInterface<TransitionCase> {};
