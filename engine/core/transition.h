@@ -4,10 +4,12 @@
 // Order of calls: when the transition starts, the outgoing scene's onExitTransitionDidStart and
 // then the incoming scene's onEnter; when its time is up, the outgoing scene's onExit and
 // cleanup, then the incoming scene's onEnterTransitionDidFinish, and the incoming scene becomes
-// the running scene at the end of that frame, without entering again. Both scenes run (frame
-// updates, timers, actions) while the transition lasts. Touches reach neither scene: the event
-// dispatcher gives no listener any touch while a transition is the running scene, and touches
-// that were down are cancelled when it starts.
+// the running scene at the end of that frame, without entering again. While the transition lasts
+// only the incoming scene runs (frame updates, timers, actions): the outgoing one holds still
+// from its onExitTransitionDidStart on and is drawn as it stood, so nothing on a screen being
+// left acts after the player has left it. Touches reach neither scene: the event dispatcher gives no
+// listener any touch while a transition is the running scene, and touches that were down are
+// cancelled when it starts.
 //
 // The two scenes are owned members, not children, so that the transition's own onExit and
 // cleanup reach them only when it is torn down before its end (another replaceScene, director

@@ -214,12 +214,16 @@ Scene* Node::getScene() const {
 
 void Node::onEnter() {
     m_running = true;
+    // A node added to a scene that is already on its way out holds still with it.
+    m_leaving = m_parent && m_parent->m_leaving;
     std::vector<RefPtr<Node>> snapshot(m_children.begin(), m_children.end());
     for (auto& child : snapshot)
         if (child->m_parent == this && !child->m_running) child->onEnter();
     Director* director = Director::getInstance();
-    director->getScheduler()->resumeTarget(this);
-    director->getActionManager()->resumeTarget(this);
+    if (!m_leaving) {
+        director->getScheduler()->resumeTarget(this);
+        director->getActionManager()->resumeTarget(this);
+    }
     director->getEventDispatcher()->resumeEventListenersForTarget(this);
     NotificationCenter::getInstance()->resumeObservers(this);
 }
@@ -231,6 +235,13 @@ void Node::onEnterTransitionDidFinish() {
 }
 
 void Node::onExitTransitionDidStart() {
+    // The outgoing scene stays on screen for the whole transition but no longer runs: whatever
+    // it still had going (a countdown, a delayed callback) would act for a screen the player has
+    // already left.
+    m_leaving = true;
+    Director* director = Director::getInstance();
+    director->getScheduler()->pauseTarget(this);
+    director->getActionManager()->pauseTarget(this);
     std::vector<RefPtr<Node>> snapshot(m_children.begin(), m_children.end());
     for (auto& child : snapshot)
         if (child->m_parent == this) child->onExitTransitionDidStart();
@@ -260,7 +271,7 @@ void Node::cleanup() {
 // --- Scheduling and actions ---
 
 void Node::scheduleUpdate() {
-    Director::getInstance()->getScheduler()->scheduleUpdate(this, !m_running);
+    Director::getInstance()->getScheduler()->scheduleUpdate(this, startsPaused());
 }
 
 void Node::unscheduleUpdate() {
@@ -269,12 +280,12 @@ void Node::unscheduleUpdate() {
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
     Director::getInstance()->getScheduler()->schedule(
-        std::move(callback), this, interval, Scheduler::REPEAT_FOREVER, 0.f, !m_running, key);
+        std::move(callback), this, interval, Scheduler::REPEAT_FOREVER, 0.f, startsPaused(), key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
     Director::getInstance()->getScheduler()->schedule(std::move(callback), this, 0.f, 0, delay,
-                                                      !m_running, key);
+                                                      startsPaused(), key);
 }
 
 void Node::unschedule(const std::string& key) {
@@ -292,7 +303,7 @@ void Node::unscheduleAllCallbacks() {
 Action* Node::runAction(Action* action) {
     assert(action && "runAction: action is null");
     if (!action) return nullptr;
-    Director::getInstance()->getActionManager()->addAction(action, this, !m_running);
+    Director::getInstance()->getActionManager()->addAction(action, this, startsPaused());
     return action;
 }
 

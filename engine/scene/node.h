@@ -109,7 +109,10 @@ public:
     // Called after a transition into the node's scene has finished (or right after onEnter
     // when there is no transition).
     virtual void onEnterTransitionDidFinish();
-    // Called when a transition away from the node's scene starts.
+    // Called when a transition away from the node's scene starts (and just before onExit when
+    // the node leaves without one). From then on its frame updates, timers and actions hold
+    // still, also ones started later: a scene being left plays no more while the transition
+    // draws it as it stood.
     virtual void onExitTransitionDidStart();
     // Called when the node leaves the running scene; its timers, actions, listeners and
     // notification observers pause.
@@ -120,7 +123,7 @@ public:
     bool isRunning() const { return m_running; }
 
     // --- Scheduling and actions (not held back by any game pause flag) ---
-    // Calls update(dt) every frame while the node is running.
+    // Calls update(dt) every frame while the node is running and its scene is not being left.
     void scheduleUpdate();
     void unscheduleUpdate();
     // Called every frame once scheduleUpdate() has been called and the node is running.
@@ -176,9 +179,13 @@ protected:
     float m_globalZOrder = 0.f;
     unsigned m_orderOfArrival = 0;
     bool m_running = false;
+    bool m_leaving = false;  // its scene is being left: timers and actions hold; set by
+                             // onExitTransitionDidStart, cleared by onEnter
 
 private:
     void detachChild(Node* child, size_t index, bool cleanup);
+    // Timers and actions started now begin paused: off the running scene, or on one being left.
+    bool startsPaused() const { return !m_running || m_leaving; }
 
     Node* m_parent = nullptr;
     std::vector<Node*> m_children;  // retained; kept in draw order when m_reorderDirty is false

@@ -1,10 +1,11 @@
-// Director: enter/exit order of scene replacement with and without transitions, both scenes
-// running while a transition lasts, no touches during one, stop/start of the frame loop, and the
-// end of the main loop. Every frame is 1/60 s.
+// Director: enter/exit order of scene replacement with and without transitions, only the
+// incoming scene running while a transition lasts, no touches during one, stop/start of the
+// frame loop, and the end of the main loop. Every frame is 1/60 s.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,10 @@ struct TransitionCase {
     std::function<eng::Scene*(float, eng::Scene*)> make;
 };
 
+void PrintTo(const TransitionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DirectorTransitionTest : public DirectorTest,
                                public ::testing::WithParamInterface<TransitionCase> {};
 
@@ -244,14 +249,20 @@ TEST_F(DirectorTest, SceneReplacedAsItArrivesLeavesInsteadOfRunningUnseen) {
     EXPECT_TRUE(bGone);
 }
 
-TEST_F(DirectorTest, BothScenesRunDuringATransitionAndNoTouchReachesThem) {
-    director->runWithScene(RecordingScene::create(&log, "A"));
+// The outgoing scene is a picture of the moment it was left: whatever it had running (its
+// own timers, its children's updates and actions, even ones started after the transition began
+// or on children added since) stands still, while the incoming scene runs from the first frame.
+TEST_P(DirectorTransitionTest, OnlyTheIncomingSceneRunsAndNoTouchReachesEither) {
+    RecordingScene* a = RecordingScene::create(&log, "A");
+    director->runWithScene(a);
     frames(1);
-    eng::Scene* a = director->getRunningScene();
+    eng::Node* aChild = eng::Node::create();
+    a->addChild(aChild);
     RecordingScene* b = RecordingScene::create(&log, "B");
-    int aTicks = 0, bTicks = 0, touches = 0;
+    int aTicks = 0, bTicks = 0, lateFires = 0, touches = 0;
     a->schedule([&](float) { ++aTicks; }, 0.f, "tick");
     b->schedule([&](float) { ++bTicks; }, 0.f, "tick");
+    aChild->runAction(eng::MoveBy::create(0.25f, {10.f, 0.f}));
     b->runAction(eng::MoveBy::create(0.25f, {10.f, 0.f}));
     auto* listener = eng::EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [&](eng::Touch*, eng::Event*) {
@@ -260,24 +271,57 @@ TEST_F(DirectorTest, BothScenesRunDuringATransitionAndNoTouchReachesThem) {
     };
     director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, b);
 
-    director->replaceScene(eng::TransitionFade::create(0.5f, b));
+    director->replaceScene(GetParam().make(0.5f, b));
     frames(1);
-    aTicks = 0;
-    bTicks = 0;
+    ASSERT_TRUE(director->getRunningScene()->isTransition());
+    EXPECT_EQ(aTicks, 0) << "held from the frame the transition starts";
+    EXPECT_EQ(bTicks, 1);
+    // Started on the outgoing scene after it began to leave: held too.
+    a->scheduleOnce([&](float) { ++lateFires; }, 0.f, "late");
+    aChild->scheduleUpdate();
+    eng::Node* lateChild = eng::Node::create();
+    a->addChild(lateChild);
+    lateChild->schedule([&](float) { ++lateFires; }, 0.f, "late");
+    lateChild->runAction(eng::MoveBy::create(0.1f, {5.f, 0.f}));
+    const int drawsBefore = a->m_draws;
     for (int i = 0; i < 20; ++i) {
         director->getEventDispatcher()->touchesBegan({{0, {100.f, 100.f}}});
         director->getEventDispatcher()->touchesEnded({{0, {100.f, 100.f}}});
         frames(1);
     }
-    EXPECT_EQ(aTicks, 20);
-    EXPECT_EQ(bTicks, 20);
+    EXPECT_EQ(aTicks, 0);
+    EXPECT_EQ(lateFires, 0);
+    EXPECT_EQ(aChild->getPositionX(), 0.f);
+    EXPECT_EQ(lateChild->getPositionX(), 0.f);
+    EXPECT_GT(a->m_draws, drawsBefore) << "still shown while it holds";
+    EXPECT_EQ(bTicks, 21);
     EXPECT_EQ(b->getPositionX(), 10.f);
     EXPECT_EQ(touches, 0);
 
     frames(10);
     ASSERT_EQ(director->getRunningScene(), b);
+    EXPECT_EQ(aTicks, 0);
     director->getEventDispatcher()->touchesBegan({{0, {100.f, 100.f}}});
     EXPECT_EQ(touches, 1);
+}
+
+// A node taken off a scene that is being left and put into the running one runs again.
+TEST_F(DirectorTest, ANodeMovedOutOfALeavingSceneRunsAgain) {
+    RecordingScene* a = RecordingScene::create(&log, "A");
+    director->runWithScene(a);
+    frames(1);
+    eng::RefPtr<eng::Node> moved = eng::Node::create();
+    a->addChild(moved.get());
+    int ticks = 0;
+    moved->schedule([&](float) { ++ticks; }, 0.f, "tick");
+    RecordingScene* b = RecordingScene::create(&log, "B");
+    director->replaceScene(eng::TransitionFade::create(0.5f, b));
+    frames(2);
+    EXPECT_EQ(ticks, 0);
+    moved->removeFromParentAndCleanup(false);
+    b->addChild(moved.get());
+    frames(2);
+    EXPECT_EQ(ticks, 2);
 }
 
 // --- Frame loop ---
