@@ -138,6 +138,13 @@ std::vector<Thing> AutoPlayer::look(const Sight& sight) {
     return things;
 }
 
+void AutoPlayer::forget() {
+    m_tracks.clear();
+    m_pendingRemovals = 0;
+    m_gravity = kFirstGravity;
+    m_lastBetterWait = size_t(-1);
+}
+
 std::vector<FingerAction> AutoPlayer::release() {
     if (!fingerDown()) return {};
     const eng::Vec2 at = m_plan.points[std::min(m_next, m_plan.points.size()) - 1];
@@ -154,8 +161,7 @@ bool AutoPlayer::mayPlan(const Sight& sight) const {
 
 std::vector<FingerAction> AutoPlayer::step(const Sight& sight) {
     if (!sight.playing) {
-        m_tracks.clear();
-        m_pendingRemovals = 0;
+        forget();
         return release();
     }
     const std::vector<Thing> things = look(sight);

@@ -90,7 +90,15 @@ private:
     std::vector<Track> m_tracks;      // the tracks of the last sighting, in its order
     std::vector<Track> m_nextTracks;  // kept to reuse its storage
     std::vector<int> m_lastInReach;   // per thing of the sighting being decided on
-    float m_gravity = -0.125f;         // points per frame per frame, as last seen on a long track
+    // The fall believed before any long track has been seen: a step every second frame.
+    static constexpr float kFirstGravity = -0.125f;
+    // A break in play (a pause, the end screen, the next game) ends what was learned of the
+    // game in play: the fall it saw and the objects it followed. Kept across games, the fall
+    // of the last game would make a game play differently after another than in a fresh
+    // process, and the autoplayer would be no steady yardstick of a level.
+    void forget();
+
+    float m_gravity = kFirstGravity;  // points per frame per frame, as last seen on a long track
     int m_pendingRemovals = 0;         // objects that vanished and may still block the next scans
 
     SwipePlanner m_planner;     // weighs the swipes on each sighting

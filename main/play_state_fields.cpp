@@ -37,6 +37,8 @@ void writePlay(eng::JsonWriter& w) {
     StateDump::writeFloat(w, view.fruit->getSpeed());
     w.Key("wave_size");
     w.Int(view.fruit->getWaveSize());
+    w.Key("bombs_left");
+    w.Int(view.fruit->getBombsLeft());
 
     w.Key("objects");
     w.StartArray();

@@ -2,11 +2,12 @@
 // finds the play field in the running scene (the autoplayer looks through it too).
 //
 //   play   while a play scene runs, else null:
-//          {score, misses, interval, base_interval, wave_size,
+//          {score, misses, interval, base_interval, wave_size, bombs_left,
 //           objects: [{kind, x, y, visible, bounced, speed_y}, ...] in list order (oldest first),
 //           blade: {x, y, moving, points}}
 //          interval is the fruit speed in force (seconds per step), base_interval the game's
-//          normal speed, misses the classic misses (0 in the level mode), x and y the sprite's
+//          normal speed, bombs_left the bombs the level still allows (0 in the classic mode),
+//          misses the classic misses (0 in the level mode), x and y the sprite's
 //          position, points the number of stored trail points.
 //   audio  {music: the last music started (0 menu, 1 play) or -1, music_off, effects_off,
 //           sounding: [effect ids sounding now, ascending]}

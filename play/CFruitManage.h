@@ -60,6 +60,8 @@ public:
 
     // --- State for the play scene, the dump and the autoplayer ---
     int getWaveSize() const { return m_iWaveSize; }
+    // Bombs the level still allows (0 in the classic mode, which has no count).
+    int getBombsLeft() const { return m_iBombsLeft; }
     bool getStopThrow() const { return m_bStopThrow; }
     bool getComboOpen() const { return m_bComboOpen; }
     int getHitCount() const { return m_iHitCount; }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/PeriodicStep.h"
 #include "engine/services/file_utils.h"
 #include "levels/CLevelTask.h"
 #include "tests/game/records_test_fixture.h"
@@ -160,8 +161,20 @@ TEST_F(LevelTaskTest, FilesThatLeaveTheTableEmpty) {
 
 namespace {
 
-// The shipped table: levels 1 to 16, each as hard as the one before or harder (no more time,
-// no fewer bombs, no slower fruit), with thresholds in order and above nothing scored.
+// Frames between two steps of a fruit moving at `interval` seconds per step, at 60 frames a
+// second: the step runs on the frame whose gathered time reaches the interval.
+int FramesPerStep(float interval) {
+    float tick = 0.f;
+    int frames = 1;
+    while (!PeriodicStep(tick, 1.f / 60.f, interval)) ++frames;
+    return frames;
+}
+
+// The shipped table: levels 1 to 16 with thresholds in order and above nothing scored, and
+// difficulty rising level by level. Harder means fruit that step no less often, no fewer bombs,
+// and at least one of: steps more often, more bombs, or the same bombs in less time. No two
+// levels share a fruit speed, and only one steps every frame: every interval up to a frame's
+// length gives the same motion, frame for frame.
 TEST(ShippedTasks, SixteenLevelsOfRisingDifficulty) {
     std::ifstream in(std::string(PELMORA_SOURCE_DIR) + "/resources/Date/Task.json");
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -169,18 +182,27 @@ TEST(ShippedTasks, SixteenLevelsOfRisingDifficulty) {
     const std::vector<eng::RefPtr<CurTask>> tasks = CLevelTask::TasksFromText(text, "Task.json");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(tasks.size(), 16u);
+    int everyFrame = 0;
     for (size_t i = 0; i < tasks.size(); ++i) {
         const CurTask& task = *tasks[i];
         EXPECT_EQ(task.m_iLevel, int(i) + 1);
         EXPECT_LT(0, task.m_iOneStar) << task.m_iLevel;
         EXPECT_LT(task.m_iOneStar, task.m_iTwoStar) << task.m_iLevel;
         EXPECT_LT(task.m_iTwoStar, task.m_iThreeStar) << task.m_iLevel;
+        everyFrame += FramesPerStep(task.m_fSpeed) == 1;
         if (i == 0) continue;
         const CurTask& before = *tasks[i - 1];
-        EXPECT_LE(task.m_fTime, before.m_fTime) << task.m_iLevel;
+        const int frames = FramesPerStep(task.m_fSpeed);
+        const int framesBefore = FramesPerStep(before.m_fSpeed);
+        EXPECT_LT(task.m_fSpeed, before.m_fSpeed) << task.m_iLevel;
+        EXPECT_LE(frames, framesBefore) << task.m_iLevel;
         EXPECT_GE(task.m_iBombNum, before.m_iBombNum) << task.m_iLevel;
-        EXPECT_LE(task.m_fSpeed, before.m_fSpeed) << task.m_iLevel;
+        const bool denserBombs = task.m_iBombNum > 0 && task.m_iBombNum == before.m_iBombNum &&
+                                 task.m_fTime < before.m_fTime;
+        EXPECT_TRUE(frames < framesBefore || task.m_iBombNum > before.m_iBombNum || denserBombs)
+            << "level " << task.m_iLevel << " is no harder than level " << before.m_iLevel;
     }
+    EXPECT_LE(everyFrame, 1) << "levels that step every frame play alike";
 }
 
 }  // namespace

@@ -279,3 +279,40 @@ TEST_F(PlayScenario, ThreeMissesEndTheGame) {
 }
 
 }  // namespace play_test
+
+namespace play_test {
+
+// The autoplayer is the yardstick the level table is tuned on: a level scores the same whether
+// it is the first game of the process or follows others, a game of another speed among them.
+// Level 16 steps every frame, the others more slowly: a fall learned on one speed and carried
+// into the next game would change how it plays.
+TEST_F(PlayScenario, TheAutoplayerScoresALevelAlikeInAFreshProcessAndAfterOtherGames) {
+    // The level hint waits for a tap in the middle of the 480 x 320 window (960 x 640 points).
+    auto game = [](int level, int seconds) {
+        return "start level:" + std::to_string(level) +
+               "\nframes 2\npost AdvLayer\nframes 1\ntap 480 320\nautoplay on\nwait " +
+               std::to_string(seconds) + "\ndump\n";
+    };
+    auto scores = [&](const std::string& script) {
+        const std::string n = std::to_string(++m_runs);
+        std::vector<std::string> args = pelmora_process::ScriptArgs(m_dir / ("script" + n + ".txt"),
+                                                                    script, m_dir / ("data" + n));
+        args.insert(args.end(), {"--window", "480x320", "--log-level", "warn"});
+        const Outcome run = pelmora_process::RunPelmora(std::move(args), m_dir, n);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::vector<int> out;
+        for (const rapidjson::Document& d : run.lines) out.push_back(Score(d));
+        return out;
+    };
+    // Long enough for the autoplayer to have learned the fall of level 16 well.
+    const std::vector<int> fresh16 = scores(game(16, 45));
+    const std::vector<int> fresh1 = scores(game(1, 20));
+    ASSERT_EQ(fresh16.size(), 1u);
+    ASSERT_EQ(fresh1.size(), 1u);
+    ASSERT_GT(fresh16[0], 0);
+    ASSERT_GT(fresh1[0], 0);
+    EXPECT_EQ(scores(game(16, 45) + game(16, 45) + game(1, 20) + game(16, 45)),
+              (std::vector<int>{fresh16[0], fresh16[0], fresh1[0], fresh16[0]}));
+}
+
+}  // namespace play_test
