@@ -60,7 +60,9 @@ bool MusicSetting::init() {
     eng::MenuItemSprite* close =
         touch->BlowCreateFrameMenu("SignDay/Cancel.png", "SignDay/Cancel.png", 1.5f, 1.2f);
     if (close) {
-        close->setPosition(centre.x + 10.f, centre.y - 160.f);
+        // Drawn half as large again as a finger-sized button, 160 points under the centre it
+        // would cover the music choices (100 under it); lower, it clears them.
+        close->setPosition(centre.x + 10.f, centre.y - kCloseDrop);
         close->setCallback([this](eng::Ref* s) { CancelSetting(s); });
         close->setClosesPopup(true);  // Escape in a window closes the panel
         popup_parts::AddInOwnMenu(this, close, 5);

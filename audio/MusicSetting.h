@@ -18,6 +18,8 @@ class MusicSetting : public eng::Layer {
 public:
     static MusicSetting* create();
 
+    static constexpr float kCloseDrop = 200.f;  // points the close button stands below the centre
+
     // The build: panel, shade, the four choices, the markers as the switches stand, the close
     // button, then the touch guard.
     bool init() override;

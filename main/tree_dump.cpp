@@ -4,12 +4,23 @@
 #include <rapidjson/writer.h>
 
 #include "engine/core/director.h"
+#include "engine/scene/label_atlas.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "engine/ui/pressables.h"
 #include "main/class_name.h"
 #include "main/state_dump.h"
 
 namespace pelmora {
+
+namespace {
+
+void writeString(eng::JsonWriter& writer, const std::string& text) {
+    writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+}  // namespace
 
 std::string TreeDump::write() {
     return write(eng::Director::getInstance()->getRunningScene());
@@ -25,17 +36,30 @@ std::string TreeDump::write(eng::Node* node) {
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+std::string TreeDump::imageOf(const eng::Node& node) {
+    if (const auto* sprite = dynamic_cast<const eng::Sprite*>(&node))
+        return sprite->getResourceName();
+    if (const auto* label = dynamic_cast<const eng::LabelAtlas*>(&node))
+        return label->getCharMapFile();
+    return eng::Pressables::normalImageOf(&node);
+}
+
 void TreeDump::writeNode(eng::JsonWriter& writer, eng::Node* node) {
+    const eng::Node* parent = node->getParent();
+    writeSubtree(writer, node,
+                 parent ? parent->getNodeToWorldTransform() : eng::AffineTransform::identity());
+}
+
+void TreeDump::writeSubtree(eng::JsonWriter& writer, eng::Node* node,
+                            const eng::AffineTransform& parentToWorld) {
     node->sortAllChildren();
     writer.StartObject();
-    std::string className = nodeClassName(*node);
     writer.Key("class");
-    writer.String(className.c_str(), static_cast<rapidjson::SizeType>(className.size()));
+    writeString(writer, nodeClassName(*node));
     writer.Key("tag");
     writer.Int(node->getTag());
     writer.Key("name");
-    writer.String(node->getName().c_str(),
-                  static_cast<rapidjson::SizeType>(node->getName().size()));
+    writeString(writer, node->getName());
     writer.Key("position");
     writer.StartObject();
     writer.Key("x");
@@ -47,12 +71,34 @@ void TreeDump::writeNode(eng::JsonWriter& writer, eng::Node* node) {
     writer.Int(node->getLocalZOrder());
     writer.Key("visible");
     writer.Bool(node->isVisible());
+
+    writer.Key("image");
+    if (const std::string image = imageOf(*node); !image.empty())
+        writeString(writer, image);
+    else
+        writer.Null();
+
+    const eng::AffineTransform toWorld = parentToWorld.concat(node->getNodeToParentTransform());
+    const eng::Size content = node->getContentSize();
+    const eng::Rect box = toWorld.applyToRect({0.f, 0.f, content.width, content.height});
+    writer.Key("box");
+    writer.StartObject();
+    writer.Key("x");
+    StateDump::writeFloat(writer, box.origin.x);
+    writer.Key("y");
+    StateDump::writeFloat(writer, box.origin.y);
+    writer.Key("w");
+    StateDump::writeFloat(writer, box.size.width);
+    writer.Key("h");
+    StateDump::writeFloat(writer, box.size.height);
+    writer.EndObject();
+
     writer.Key("children");
     writer.StartArray();
     // A copy: nothing here changes the tree, but a node's list must never be walked while a
     // sort could reorder it.
     const std::vector<eng::Node*> children = node->getChildren();
-    for (eng::Node* child : children) writeNode(writer, child);
+    for (eng::Node* child : children) writeSubtree(writer, child, toWorld);
     writer.EndArray();
     writer.EndObject();
 }

@@ -58,6 +58,14 @@ float CLevelSelect::ButtonLeftEdge(int column, float W) {
     return float(column + 1) * W / 7.f + W / 9.f;
 }
 
+float CLevelSelect::ButtonWidth(float W) {
+    // The grid runs from the first button's left edge to the last one's right edge; it is
+    // centred on W/2 when the button is as wide as the margins leave over on the right.
+    const float left = ButtonLeftEdge(0, W);
+    const float lastLeft = ButtonLeftEdge(kColumns - 1, W);
+    return W - left - lastLeft;
+}
+
 bool CLevelSelect::IsLocked(int level, int passLevel) {
     // A level the table has no task for cannot be played: it stays shut like a locked one.
     return level > passLevel || !CLevelTask::getInstance()->getCurTask(level);
@@ -156,6 +164,9 @@ void CLevelSelect::ButtonMgr() {
                                                              "LevelSelect/ToPlay.png");
                 if (!m_pButton) continue;
                 m_pButton->setTag(L);
+                // The boxes lay out the scaled size, so the grid stays centred on the frame.
+                const float drawn = m_pButton->getContentSize().width;
+                if (drawn > 0.f) m_pButton->setScale(ButtonWidth(W) / drawn);
                 if (auto* margin = eng::ui::LinearLayoutParameter::create()) {
                     margin->setMargin({W / 9.f, kButtonTopMargin, 0.f, 0.f});
                     m_pButton->setLayoutParameter(margin);

@@ -39,6 +39,9 @@ public:
     static int LevelAt(int page, int column, int row);
     // Where a level button's left edge stands on its page in a window W points wide.
     static float ButtonLeftEdge(int column, float W);
+    // Drawn width of a level button on a page W wide: the width that centres the four columns
+    // on the page, whose margins grow with W.
+    static float ButtonWidth(float W);
 
     // Shut: above the pass level, or without a task record in the level table.
     static bool IsLocked(int level, int passLevel);

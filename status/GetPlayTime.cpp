@@ -1,5 +1,7 @@
 #include "status/GetPlayTime.h"
 
+#include <algorithm>
+
 #include "app/ClockText.h"
 #include "app/GlobalState.h"
 #include "app/PeriodicStep.h"
@@ -7,6 +9,12 @@
 #include "engine/core/director.h"
 #include "engine/scene/label_atlas.h"
 #include "levels/CLevelTask.h"
+
+namespace {
+
+constexpr int kGlyphW = 17;  // glyph cell of "fonts/GameScore.png", points
+
+}  // namespace
 
 GetPlayTime* GetPlayTime::create() {
     return eng::createWith<GetPlayTime>();
@@ -21,12 +29,11 @@ bool GetPlayTime::init() {
     m_bPauseTime = false;
     madeRule();
 
-    const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
     // The first text has a blank on each side of the colon; every count writes it without.
     m_pTimeLabel = eng::LabelAtlas::create(ClockText(kClockFormatSpaced, WholeSeconds(m_fTimeLeft)),
-                                           "fonts/GameScore.png", 17, 29, '0');
+                                           "fonts/GameScore.png", kGlyphW, 29, '0');
     if (m_pTimeLabel) {
-        m_pTimeLabel->setPosition(visible.width - 100.f, visible.height - 50.f);
+        PlaceLabel();
         addChild(m_pTimeLabel, 3);
     }
     scheduleUpdate();
@@ -59,7 +66,18 @@ void GetPlayTime::CountDown() {
 }
 
 void GetPlayTime::ShowTime(const char* format) {
-    if (m_pTimeLabel) m_pTimeLabel->setString(ClockText(format, WholeSeconds(m_fTimeLeft)));
+    if (!m_pTimeLabel) return;
+    m_pTimeLabel->setString(ClockText(format, WholeSeconds(m_fTimeLeft)));
+    PlaceLabel();
+}
+
+void GetPlayTime::PlaceLabel() {
+    constexpr float kLeft = 100.f;                  // "m:ss" starts this far from the right edge
+    constexpr float kRight = kLeft - 4.f * kGlyphW;  // and ends this far from it
+    const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
+    const float width = m_pTimeLabel->getContentSize().width;
+    m_pTimeLabel->setPosition(std::min(visible.width - kLeft, visible.width - kRight - width),
+                              visible.height - 50.f);
 }
 
 std::string GetPlayTime::getTimeText() const {

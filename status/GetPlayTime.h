@@ -56,6 +56,10 @@ private:
     // The label's text for the time left: minutes and seconds of its whole seconds, with
     // `format` given those two numbers.
     void ShowTime(const char* format);
+    // Puts the label at the top right: "m:ss" starts 100 points from the right edge, and a
+    // wider text (the first one, with its blanks) ends where "m:ss" ends instead of running
+    // past the edge.
+    void PlaceLabel();
 
     float m_fTick = 0.f;                      // seconds gathered towards the next count
     float m_fTimeLeft = 0.f;                  // seconds left; counts down by 1 per count

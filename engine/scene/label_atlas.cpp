@@ -35,6 +35,10 @@ bool LabelAtlas::initWithString(const std::string& text, Texture2D* charMap, int
     return true;
 }
 
+std::string LabelAtlas::getCharMapFile() const {
+    return m_charMap ? m_charMap->getPath() : std::string();
+}
+
 void LabelAtlas::setString(const std::string& text) {
     if (text == m_string) return;
     m_string = text;

@@ -31,6 +31,8 @@ public:
 
     void setString(const std::string& text);
     const std::string& getString() const { return m_string; }
+    // The character map's resource name; empty when the map failed to load.
+    std::string getCharMapFile() const;
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) override;
     const char* getDescription() const override { return "LabelAtlas"; }

@@ -126,8 +126,12 @@ TEST(ScreenImagesTest, LevelButtonsFitTheirColumnsAndTheFrameHoldsThem) {
     EXPECT_GE(W / 2 + frame.width / 2.0, right);
     EXPECT_GE(H / 2 + frame.height / 2.0, top);
     EXPECT_LE(H / 2 - frame.height / 2.0, bottom);
-    // The arrows stand 420 points either side of the centre, outside the frame.
-    EXPECT_LE(frame.width / 2.0, 420 - load("LevelSelect/GoNext.png").width / 2.0);
+    // The arrows stand 420 points either side of the centre, under the frame, which holds them
+    // and shows them through a socket cut where each one lies.
+    EXPECT_GE(frame.width / 2.0, 420 + load("LevelSelect/GoNext.png").width / 2.0);
+    for (const int side : {-1, 1})
+        EXPECT_EQ(alphaAt(frame, static_cast<int>(frame.width / 2 + side * 420), frame.height / 2), 0)
+            << side;
     for (int i = 1; i <= 3; ++i)
         EXPECT_LE(load("LevelSelect/Star_" + std::to_string(i) + ".png").width, 36);
 }

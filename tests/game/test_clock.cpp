@@ -68,9 +68,14 @@ TEST_F(ClockTest, ALevelWithoutATaskStartsAtSixtySecondsAtTheTopRight) {
     auto* label = dynamic_cast<eng::LabelAtlas*>(m_clock->getChildren().front());
     ASSERT_NE(label, nullptr);
     const eng::Size visible = m_director->getVisibleSize();
-    EXPECT_TRUE(Near(label->getPosition(), {visible.width - 100.f, visible.height - 50.f}));
+    // "1 : 00" is two glyphs wider than "m:ss", which starts 100 points from the right edge:
+    // it ends where "m:ss" will end, inside the screen.
+    EXPECT_TRUE(Near(label->getPosition(), {visible.width - 134.f, visible.height - 50.f}));
     EXPECT_EQ(label->getLocalZOrder(), 3);
     EXPECT_EQ(label->getContentSize(), eng::Size(6 * 17, 29)) << "17 x 29 glyphs, blanks too";
+    m_clock->CountDown();
+    EXPECT_EQ(m_clock->getTimeText(), "0:59");
+    EXPECT_TRUE(Near(label->getPosition(), {visible.width - 100.f, visible.height - 50.f}));
 }
 
 // Counts are driven with one-second frames: each frame of 1 s or more is exactly one count.

@@ -249,7 +249,15 @@ TEST_P(LevelSelectLayout, ColumnsStepBySeventhsAndRowsHangFromTheTop) {
                 // In page space: the pages lie one view width apart.
                 const eng::Vec2 lowLeft = button->convertToWorldSpace({0.f, 0.f});
                 const float left = lowLeft.x - p * win.width;
-                const float top = lowLeft.y + kButtonSize;
+                const eng::Vec2 upRight = button->convertToWorldSpace(
+                    {button->getContentSize().width, button->getContentSize().height});
+                const float top = upRight.y;
+                // The grid is centred on the page: the last column ends as far from the right
+                // edge as the first one starts from the left.
+                if (j == 3) {
+                    EXPECT_NEAR(upRight.x - p * win.width,
+                                win.width - CLevelSelect::ButtonLeftEdge(0, win.width), 1e-2f);
+                }
                 EXPECT_NEAR(left, (j + 1) * win.width / 7.f + win.width / 9.f, 1e-3f)
                     << p << " " << j << " " << r;
                 EXPECT_NEAR(left, CLevelSelect::ButtonLeftEdge(j, win.width), 1e-3f);

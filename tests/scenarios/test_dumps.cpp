@@ -11,7 +11,9 @@
 #include "engine/base/state_fields.h"
 #include "engine/core/director.h"
 #include "engine/scene/layer.h"
+#include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
 #include "main/state_dump.h"
 #include "main/tree_dump.h"
 
@@ -142,4 +144,48 @@ TEST(DumpScene, NamesATransitionAndTheSceneClassWithoutGameChildren) {
     EXPECT_EQ(pelmora::StateDump::sceneName(plain), "eng::Scene");
     EXPECT_EQ(pelmora::StateDump::sceneName(nullptr), "");
     eng::AutoreleasePool::getInstance().clear();
+}
+
+TEST_F(Dumps, TreeGivesEachNodeItsPictureAndItsBoxOnScreen) {
+    // A holder moved and scaled twice; in it a sprite turned a quarter, and a menu item whose
+    // normal image names the picture.
+    eng::Node* holder = eng::Node::create();
+    holder->setPosition(100.f, 50.f);
+    holder->setScale(2.f);
+    eng::Sprite* sprite = eng::Sprite::create();
+    sprite->setContentSize({30.f, 10.f});
+    sprite->setResourceName("GameMenu/Settle.png");
+    sprite->setPosition(5.f, 5.f);
+    sprite->setRotation(90.f);
+    holder->addChild(sprite);
+    eng::Sprite* normal = eng::Sprite::create();
+    normal->setContentSize({20.f, 8.f});
+    normal->setResourceName("GameMenu/GameExit.png");
+    eng::MenuItemSprite* item = eng::MenuItemSprite::create(normal, eng::Sprite::create());
+    item->setPosition(40.f, 0.f);
+    holder->addChild(item);
+    scene->addChild(holder);
+
+    rapidjson::Document d = parse(pelmora::TreeDump::write());
+    const auto& h = d["children"][1];
+    EXPECT_TRUE(h["image"].IsNull());
+    EXPECT_DOUBLE_EQ(h["box"]["x"].GetDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(h["box"]["w"].GetDouble(), 0.0);
+    struct Case {
+        const char* image;
+        double x, y, w, h;
+    };
+    // The sprite: 30 x 10 turned upright about its centre (5, 5), then doubled from (100, 50).
+    // The item: 20 x 8 centred on (40, 0), doubled.
+    const Case cases[] = {{"GameMenu/Settle.png", 100, 30, 20, 60},
+                          {"GameMenu/GameExit.png", 160, 42, 40, 16}};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& n = h["children"][static_cast<rapidjson::SizeType>(i)];
+        SCOPED_TRACE(cases[i].image);
+        EXPECT_STREQ(n["image"].GetString(), cases[i].image);
+        EXPECT_NEAR(n["box"]["x"].GetDouble(), cases[i].x, 1e-3);
+        EXPECT_NEAR(n["box"]["y"].GetDouble(), cases[i].y, 1e-3);
+        EXPECT_NEAR(n["box"]["w"].GetDouble(), cases[i].w, 1e-3);
+        EXPECT_NEAR(n["box"]["h"].GetDouble(), cases[i].h, 1e-3);
+    }
 }

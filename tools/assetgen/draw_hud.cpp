@@ -26,17 +26,19 @@ namespace {
 // --- Pause button ---
 
 // A round glossy orange button with two bars. Pressed: darker, lit from inside the rim, bars
-// pushed down a pixel and no top gloss.
+// pushed down a pixel and no top gloss. The picture, and so the touch area, is a little larger
+// than the disc: a finger-sized target on the smallest phone (44 points there).
 Canvas drawPauseButton(bool pressed) {
-    Canvas c(64, 64);
+    constexpr int kS = 76;
+    Canvas c(kS, kS);
     cairo_t* cr = c.cr();
-    const double cx = 32, cy = 31.5, r = 27;
+    const double cx = kS / 2.0, cy = kS / 2.0 - 0.5, r = 30;
     const Rgba base = pressed ? hex(0xc9731a) : hex(0xf7a21b);
     auto disc = [&](cairo_t* k) {
         cairo_new_sub_path(k);
         cairo_arc(k, cx, cy, r, 0, 2 * M_PI);
     };
-    softShadow(cr, 64, 64, disc, 0, pressed ? 1.0 : 2.5, 3, hex(0x000000, 0.55));
+    softShadow(cr, kS, kS, disc, 0, pressed ? 1.0 : 2.5, 3, hex(0x000000, 0.55));
     // Rim: a dark ring with a light bevel.
     cairo_new_path(cr);
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
@@ -56,7 +58,7 @@ Canvas drawPauseButton(bool pressed) {
         cairo_arc(k, cx, cy, fr, 0, 2 * M_PI);
     };
     if (pressed) {
-        innerShadow(cr, 64, 64, faceDisc, 0, 3, 4, hex(0x3a1400, 0.75));
+        innerShadow(cr, kS, kS, faceDisc, 0, 3, 4, hex(0x3a1400, 0.75));
         // Warm glow from the inside of the rim: the button is held down.
         cairo_new_path(cr);
         cairo_arc(cr, cx, cy, fr, 0, 2 * M_PI);
@@ -70,7 +72,7 @@ Canvas drawPauseButton(bool pressed) {
         roundedRect(k, cx - 10.5, cy - 11 + dy, 7.5, 22, 2.5);
         roundedRect(k, cx + 3, cy - 11 + dy, 7.5, 22, 2.5);
     };
-    softShadow(cr, 64, 64, bars, 0, 1.5, 2, hex(0x4a1f00, 0.6));
+    softShadow(cr, kS, kS, bars, 0, 1.5, 2, hex(0x4a1f00, 0.6));
     cairo_new_path(cr);
     bars(cr);
     Pattern barFill =

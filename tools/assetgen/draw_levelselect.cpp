@@ -2,10 +2,11 @@
 // locked level buttons in their normal and pressed looks, and the three small stars a button
 // shows for a finished level.
 //
-// Drawn at design size (960 x 640 for the backdrop). A level button is 120 x 120: the screen
+// Drawn at design size (960 x 720 for the backdrop). A level button is 120 x 120: the screen
 // writes the level's number in the 17 x 29 score digits from (50, 50) up (y upwards from the
 // button's lower-left corner) and puts the stars centred at (30, 25), (60, 25) and (90, 25), so
-// the face keeps its middle free for the number and a shallow tray along its bottom for the stars.
+// the face keeps its middle free for the number and a shallow tray along its bottom for the stars;
+// the screen scales the whole button to the width that centres its grid (61 to 88 points).
 //
 // Index:
 //   --- Backdrop and frame ---
@@ -27,8 +28,9 @@ constexpr int kButton = 120;
 // --- Backdrop and frame ---
 
 // A deep green orchard at dusk: a vertical gradient, soft leaf noise, and a few blurred lights.
+// 720 high, so that at the screen's width it covers a 4:3 screen as well.
 Canvas drawBackdrop() {
-    constexpr int kW = 960, kH = 640;
+    constexpr int kW = 960, kH = 720;
     Canvas c(kW, kH);
     shadePixels(c.surface(), [&](int x, int y) {
         const double t = double(y) / kH;
@@ -55,28 +57,47 @@ Canvas drawBackdrop() {
 
 // The frame: a wooden board with rounded corners and a darker inset where the buttons lie. It
 // carries no words: the sign-in screen and the store lay their own contents and titles over the
-// same board.
+// same board, and those reach from 380 points left of its centre to 380 right, and from 300
+// below to 300 above (the title). Each side has a socket cut through the board, 420 points from
+// the centre, where the level select's page arrow lies under it and shows through.
 Canvas drawFrame() {
-    constexpr int kW = 720, kH = 440;
+    constexpr int kW = 940, kH = 620;
+    constexpr double kSocketW = 96, kSocketH = 122, kSocketFromCentre = 420;
     Canvas c(kW, kH);
     cairo_t* cr = c.cr();
-    auto board = [&](cairo_t* k) { roundedRect(k, 10, 10, kW - 20, kH - 20, 34); };
-    softShadow(cr, kW, kH, board, 0, 5, 7, hex(0x000000, 0.6));
+    auto board = [&](cairo_t* k) { roundedRect(k, 6, 6, kW - 12, kH - 12, 38); };
+    softShadow(cr, kW, kH, board, 0, 4, 5, hex(0x000000, 0.6));
     cairo_new_path(cr);
     board(cr);
     Pattern wood =
-        linear(0, 10, 0, kH - 10, {{0, hex(0xc98a45)}, {0.5, hex(0xa8672c)}, {1, hex(0x7c4519)}});
+        linear(0, 6, 0, kH - 6, {{0, hex(0xc98a45)}, {0.5, hex(0xa8672c)}, {1, hex(0x7c4519)}});
     fillPreserve(cr, wood);
     stroke(cr, hex(0x3a1804), 6);
     cairo_new_path(cr);
-    roundedRect(cr, 19, 19, kW - 38, kH - 38, 27);
+    roundedRect(cr, 15, 15, kW - 30, kH - 30, 31);
     stroke(cr, hex(0xffe0a8, 0.55), 2);
-    // The inset behind the buttons: from 70 points down to 20 points above the bottom edge.
-    auto inset = [&](cairo_t* k) { roundedRect(k, 36, 84, kW - 72, kH - 118, 20); };
+    // The inset behind the buttons, between the two sockets.
+    auto inset = [&](cairo_t* k) { roundedRect(k, 100, 110, kW - 200, kH - 190, 22); };
     cairo_new_path(cr);
     inset(cr);
     fill(cr, hex(0x3b1e0a, 0.82));
     innerShadow(cr, kW, kH, inset, 0, 4, 6, hex(0x000000, 0.9));
+    // The sockets: holes with a dark rim, so what lies beneath looks set into the board.
+    for (const double side : {-1.0, 1.0}) {
+        const double cx = kW / 2.0 + side * kSocketFromCentre;
+        auto socket = [&](cairo_t* k) {
+            roundedRect(k, cx - kSocketW / 2, kH / 2.0 - kSocketH / 2, kSocketW, kSocketH, 26);
+        };
+        cairo_new_path(cr);
+        socket(cr);
+        stroke(cr, hex(0x2a1002), 8);
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_new_path(cr);
+        socket(cr);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
     return c;
 }
 
@@ -84,7 +105,7 @@ Canvas drawFrame() {
 
 // A fat glossy green arrow pointing right; the screen mirrors it for the way back.
 Canvas drawArrow() {
-    constexpr int kW = 90, kH = 110;
+    constexpr int kW = 90, kH = 110;  // inside the frame's socket
     Canvas c(kW, kH);
     cairo_t* cr = c.cr();
     auto arrow = [&](cairo_t* k) {

@@ -24,12 +24,15 @@ namespace {
 
 // --- Background ---
 
-// A warm wooden wall lit from the middle, with whole fruit resting faintly along the bottom.
+// A warm wooden wall lit from the middle, with whole fruit resting faintly along both sides.
+// Drawn 720 high so that at the width of the screen it covers a 4:3 screen too; a wider screen
+// shows less of its height (at 19.5:9 only from 139 to 581), so the fruit keep to the middle
+// band at the sides, clear of the buttons in the corners and of the ones in the middle.
 Canvas drawMenuBackground() {
-    constexpr int kW = 960, kH = 640;
+    constexpr int kW = 960, kH = 720;
     Canvas c(kW, kH);
     shadePixels(c.surface(), [&](int x, int y) {
-        const double nx = (x + 0.5 - kW / 2.0) / (kW / 2.0), ny = (y + 0.5 - kH * 0.42) / (kH / 2.0);
+        const double nx = (x + 0.5 - kW / 2.0) / (kW / 2.0), ny = (y + 0.5 - kH * 0.44) / (kH / 2.0);
         const double r = std::sqrt(nx * nx * 0.8 + ny * ny);
         const double grain = fbm(x * 0.004, y * 0.06, 4, 0x51ed) * 0.12;
         const double plank = std::fmod(y, 80.0) < 3 ? 0.55 : 1.0;
@@ -39,8 +42,12 @@ Canvas drawMenuBackground() {
     cairo_t* cr = c.cr();
     const int kinds[] = {1, 3, 5, 7, 2, 6};
     for (int i = 0; i < 6; ++i) {
-        const double x = 90 + i * 156, y = kH - 40 - (i % 2) * 22;
-        paintPicture(cr, drawWholeFruit(kinds[i]), x, y, 0.9, 0.3 * (i - 2.5), 0.55);
+        const bool left = i < 3;
+        const int row = i % 3;
+        const double x = left ? 58 + (row % 2) * 14 : kW - 58 - (row % 2) * 14;
+        const double y = 262 + row * 92;
+        paintPicture(cr, drawWholeFruit(kinds[i]), x, y, 0.72, 0.35 * (row - 1) * (left ? 1 : -1),
+                     0.55);
     }
     return c;
 }
@@ -82,10 +89,11 @@ Canvas drawLogo() {
 
 // --- Buttons ---
 
-// The big start button: a green pill with "Play" (shown at 1.6 times this size).
+// The big start button: a green pill with "Play" (shown at 1.6 times this size). Its touch area
+// is this size unscaled, so it is tall enough for a finger on the smallest phone.
 Canvas drawStartButton() {
-    Canvas c(150, 70);
-    captionButton(c.cr(), 150, 70, 0, 0, 150, 70, "Play", hex(0x3cb82a), false, 38);
+    Canvas c(160, 76);
+    captionButton(c.cr(), 160, 76, 0, 0, 160, 76, "Play", hex(0x3cb82a), false, 40);
     return c;
 }
 

@@ -254,8 +254,9 @@ void whiteSymbol(cairo_t* cr, int w, int h, const PathFn& path, double outline =
 // --- Backdrop ---
 
 // Dims whatever lies under a popup while keeping it in view: dark, more so at the edges.
+// 720 high: at the screen's width it covers a 4:3 screen as well.
 Canvas drawDimBackdrop() {
-    constexpr int kW = 960, kH = 640;
+    constexpr int kW = 960, kH = 720;
     Canvas c(kW, kH);
     shadePixels(c.surface(), [&](int x, int y) {
         const double nx = (x + 0.5 - kW / 2.0) / (kW / 2.0), ny = (y + 0.5 - kH / 2.0) / (kH / 2.0);
@@ -608,9 +609,9 @@ void giftBox(cairo_t* cr, int w, int h, double cx, double cy, double s) {
 // A gift offer: a wooden board with the gift's name on a ribbon and its items in slots, each
 // with its count, and a wrapped present in the corner under the accept button. The accept
 // button sits at (+320, +85) and the close button at (-370, +5) from the centre, so the items
-// keep to the middle.
+// keep to the middle; the board reaches 440 points each way, past both buttons.
 Canvas drawGiftOffer(int gift, const GiftLook& look) {
-    constexpr int kW = 800, kH = 440;
+    constexpr int kW = 880, kH = 440;
     Canvas c(kW, kH);
     cairo_t* cr = c.cr();
     const Frame f{kW / 2.0, kH / 2.0};
@@ -767,12 +768,13 @@ Canvas drawPauseLogo() {
 }
 
 // The sound panel. Its choices stand, from the panel's centre, at x +10 (on) and +110 (off),
-// effects at y 0 and music at y -100; the close button hangs over its bottom edge at y -160.
+// effects at y 0 and music at y -100; the close button, drawn at 1.5, stands on its lower part
+// at y -200. The picture is as tall below the centre as above it, so it is centred on the screen.
 Canvas drawSoundPanel() {
-    constexpr int kW = 500, kH = 340;
+    constexpr int kW = 500, kH = 540;
     Canvas c(kW, kH);
-    const Frame f{250, 170};
-    woodPanel(c, f.x(-235), f.y(150), 470, 300, 0x50d2);
+    const Frame f{250, 270};
+    woodPanel(c, f.x(-235), f.y(150), 470, 416, 0x50d2);
     cairo_t* cr = c.cr();
     titleRibbon(c, "Sound", f.x(0), f.y(172), 64, 44, 300);
     for (const auto& [caption, x] : {std::pair{"On", 10.0}, std::pair{"Off", 110.0}})
@@ -784,16 +786,16 @@ Canvas drawSoundPanel() {
 
 // A dark round socket that a choice's marker drops into.
 Canvas drawChoiceSocket() {
-    constexpr int kS = 70;
+    constexpr int kS = 76;  // a finger-sized target on the smallest phone
     Canvas c(kS, kS);
     cairo_t* cr = c.cr();
-    auto socket = [&](cairo_t* k) { cairo_arc(k, kS / 2.0, kS / 2.0, 28, 0, 2 * M_PI); };
+    auto socket = [&](cairo_t* k) { cairo_arc(k, kS / 2.0, kS / 2.0, 30, 0, 2 * M_PI); };
     cairo_new_path(cr);
     socket(cr);
     fill(cr, hex(0x2a1306, 0.9));
     innerShadow(cr, kS, kS, socket, 0, 3, 4, hex(0x000000, 0.9));
     cairo_new_path(cr);
-    cairo_arc(cr, kS / 2.0, kS / 2.0, 29, 0, 2 * M_PI);
+    cairo_arc(cr, kS / 2.0, kS / 2.0, 31, 0, 2 * M_PI);
     stroke(cr, hex(0xffe0b0, 0.45), 2);
     return c;
 }
@@ -835,7 +837,7 @@ void addPauseAndSound(AssetList& list) {
     // Shown as it is at a corner of the sign-in screen and the store, where it must still be an
     // easy target in the smallest window, and at 1.5 on the sound panel.
     addImage(list, "SignDay/Cancel.png",
-             [] { return drawRoundButton(60, 60, 26, 0xe0342a, crossPath, ""); });
+             [] { return drawRoundButton(76, 76, 33, 0xe0342a, crossPath, ""); });
 }
 
 // The end screens' digits: white to gold with a dark outline, for the dark slots.

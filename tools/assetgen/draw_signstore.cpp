@@ -2,10 +2,11 @@
 // sign-in table gives, the mark on a day taken, the six item cards of the store and its buy
 // button.
 //
-// Both screens lay their pictures over the level select's wooden frame (720 x 440 points). The
-// day cards stand 193 points apart on rows 160 apart, the item cards 200 apart on both axes with
-// their buy button 80 points below each card's centre, shown at 0.6 of its size; the pictures
-// are drawn at the size the screens show them, so each fits its place.
+// Both screens lay their pictures over the level select's wooden frame (940 x 620 points), the
+// title's centre 250 points above the frame's, so the title stays on the frame. The day cards
+// stand 193 points apart on rows 160 apart, the item cards 200 apart on both axes with their buy
+// button 80 points below each card's centre, shown at 0.6 of its size; the pictures are drawn at
+// the size the screens show them, so each fits its place and none covers another.
 //
 // Index:
 //   --- Titles ---
@@ -30,8 +31,8 @@ namespace {
 
 // A title ribbon, laid by the screen over the top edge of the frame.
 Canvas drawTitle(const std::string& text) {
-    Canvas c(480, 116);
-    titleRibbon(c, text, 240, 12, 88, 58, 380);
+    Canvas c(480, 96);
+    titleRibbon(c, text, 240, 4, 86, 56, 380);
     return c;
 }
 
@@ -70,16 +71,16 @@ void rays(cairo_t* cr, double cx, double cy, double r, Rgba colour) {
     }
 }
 
-// The items of a day as a pile of their icons: up to three in a row, more on two rows (the back
-// row higher and drawn first), bigger the fewer there are.
+// The items of a day as a pile of their icons: up to three in a row, more on two rows of smaller
+// icons, side by side without covering one another, bigger the fewer there are.
 void itemPile(cairo_t* cr, const std::vector<PropLine>& lines, double cx, double cy) {
     const int n = static_cast<int>(lines.size());
     if (n == 0) return;
-    const int px = n == 1 ? 66 : n == 2 ? 60 : n == 3 ? 54 : 46;
+    const int px = n == 1 ? 60 : n == 2 ? 56 : n == 3 ? 50 : 30;
     const int back = n > 3 ? (n + 1) / 2 : n;
     const double maxRowW = kDayW - 30;
     auto row = [&](int first, int count, double y) {
-        const double step = count > 1 ? std::min(px * 0.92, (maxRowW - px) / (count - 1)) : 0.0;
+        const double step = count > 1 ? std::min(px + 6.0, (maxRowW - px) / (count - 1)) : 0.0;
         for (int i = 0; i < count; ++i)
             paintPicture(cr, drawItemIcon(lines[first + i].item, px),
                          cx + (i - (count - 1) / 2.0) * step, y, 1.0);
@@ -87,8 +88,8 @@ void itemPile(cairo_t* cr, const std::vector<PropLine>& lines, double cx, double
     if (n <= 3) {
         row(0, n, cy);
     } else {
-        row(0, back, cy - 11);
-        row(back, n - back, cy + 11);
+        row(0, back, cy - 16);
+        row(back, n - back, cy + 16);
     }
 }
 
@@ -133,13 +134,13 @@ Canvas drawDayCard(int day, const std::vector<PropLine>& lines) {
 
 // --- Taken mark ---
 
-// A green stamp with a big tick, tilted as if pressed on by hand. It is laid centred on a day
-// card and drawn over the card's items, below its "Day N", which stays readable; it dims the
-// card under it a little, so a taken day reads as done.
+// A green stamp with a tick, tilted as if pressed on by hand. It is laid centred on a day card
+// and drawn over the card's items only: the "Day N" above and the count below stay readable. It
+// dims the items under it a little, so a taken day reads as done.
 Canvas drawTakenMark() {
     Canvas c(kDayW, kDayH);
     cairo_t* cr = c.cr();
-    const double cx = kDayW / 2.0, cy = kPileY + 8, r = 46;
+    const double cx = kDayW / 2.0, cy = kPileY, r = 30;
     cairo_new_path(cr);
     cairo_arc(cr, cx, cy, r + 2, 0, 2 * M_PI);
     fill(cr, hex(0x0c2a08, 0.38));
@@ -151,6 +152,7 @@ Canvas drawTakenMark() {
     stroke(cr, hex(0x5ad03a), 4.5);
     cairo_translate(cr, cx, cy);
     cairo_rotate(cr, -0.2);
+    cairo_scale(cr, 0.66, 0.66);
     auto tick = [](cairo_t* k) {
         cairo_move_to(k, -30, 0);
         cairo_line_to(k, -8, 22);
@@ -160,7 +162,7 @@ Canvas drawTakenMark() {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_new_path(cr);
     tick(cr);
-    stroke(cr, hex(0x0c3a08), 24);
+    stroke(cr, hex(0x0c3a08), 22);
     cairo_new_path(cr);
     tick(cr);
     Pattern p = linear(0, -28, 0, 22, {{0, hex(0xd8ff9a)}, {1, hex(0x3cb82a)}});
@@ -172,7 +174,7 @@ Canvas drawTakenMark() {
 
 // --- Store cards and button ---
 
-constexpr int kStoreW = 172, kStoreH = 164;
+constexpr int kStoreW = 164, kStoreH = 140;
 
 // Item `item` as the store sells it: its icon large on a light card, and how many of it one
 // press gives (the gift that stands for the item). The lower part is left for the buy button,
@@ -181,10 +183,10 @@ Canvas drawStoreCard(int item, int count) {
     Canvas c(kStoreW, kStoreH);
     cairo_t* cr = c.cr();
     card(c, 3, 3, kStoreW - 6, kStoreH - 8, hex(0xfff6e0), hex(0xe0c89a), hex(0x4a2208));
-    paintPicture(cr, drawItemIcon(item, 104), kStoreW / 2.0 - 16, 62, 1.0);
-    TextStyle t = panelLettering(40);
+    paintPicture(cr, drawItemIcon(item, 90), kStoreW / 2.0 - 14, 54, 1.0);
+    TextStyle t = panelLettering(38);
     t.fillStops = {{0, hex(0xffffff)}, {1, hex(0xffe24a)}};
-    drawText(cr, kStoreW, kStoreH, "x" + std::to_string(count), kStoreW - 32, 108, t);
+    drawText(cr, kStoreW, kStoreH, "x" + std::to_string(count), kStoreW - 30, 90, t);
     return c;
 }
 
