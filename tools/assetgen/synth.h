@@ -103,10 +103,15 @@ void fadeEdges(Mono& m, double in, double out);
 void normalize(Sound& s, double peakDb);
 // Soft saturation that keeps small signals linear.
 float softClip(float x);
-// Scales the sound to `lufs` as it plays (see playedLoudness), keeping every sample within
-// `ceilingDb` dBFS: peaks that would pass it are rounded off by a soft limiter and the level is
-// made up again, a few rounds until both hold. Returns the loudness reached, which falls short
-// of `lufs` only when the limiter could not make room.
+// Holds the sound's true peak (four times oversampled, see truePeak) at or under `ceilingDb`
+// dBTP: the gain comes down smoothly just before a peak that would pass it and recovers over
+// about 60 ms, the same on both channels so the stereo image stays put. A loop is limited
+// around its seam. Returns the largest gain reduction applied, in dB (0 when nothing passed).
+double limitTruePeak(Sound& s, double ceilingDb);
+// Scales the sound to `lufs` as it plays (see playedLoudness), keeping its true peak within
+// `ceilingDb` dBTP with limitTruePeak and making the level up again, a few rounds until both
+// hold. Returns the loudness reached, which falls short of `lufs` only when the limiter could
+// not make room.
 double setLoudness(Sound& s, double lufs, double ceilingDb);
 // A feedback echo processed around a loop, so its tail wraps into the start as it would when the
 // loop repeats: the buffer is run twice and the second pass is kept.
