@@ -177,12 +177,14 @@ TEST_F(SoundMixTest, TheSliceLeadsTheMixAndEveryEffectKeepsItsPlace) {
         if (id == kSoundFruitBurst) continue;
         const Figures other = effect(id);
         EXPECT_GT(cut.lufs, other.lufs + 0.5) << CGameMusic::getEffFile(id);
+        EXPECT_GT(cut.momentary, other.momentary + 0.3) << CGameMusic::getEffFile(id);
         EXPECT_GT(cut.truePeakDb, other.truePeakDb + 0.3) << CGameMusic::getEffFile(id);
         EXPECT_GT(cut.samplePeakDb, other.samplePeakDb + 0.3) << CGameMusic::getEffFile(id);
     }
     for (int id = 0; id <= 1; ++id) {
         const Figures tune = music(id);
         EXPECT_GE(cut.lufs - tune.lufs, 6.0) << "the music 6 LU under the slice: " << id;
+        EXPECT_GT(cut.momentary, tune.momentary + 0.3) << "the music's loudest moment: " << id;
         EXPECT_GT(cut.truePeakDb, tune.truePeakDb + 0.3) << "the music's peaks under the slice's";
     }
     for (double callOut : {great, perfect, unbelievable}) {
@@ -221,8 +223,20 @@ TEST_F(SoundMixTest, TheBlastAndThePlayMusicHaveBodyWhereSmallSpeakersPlayAndThe
                 100 * fuse[1], 100 * fuse[2]);
     EXPECT_LT(fuse[2], 0.15) << "energy over 8 kHz";
 
-    const double playLow = bandShares(decode(CGameMusic::getMusicFile(1)), kUnder150)[0];
-    EXPECT_LT(playLow, 0.4) << "the play music's energy under 150 Hz";
+    for (int id = 0; id <= 1; ++id) {
+        const std::vector<double> tune =
+            bandShares(decode(CGameMusic::getMusicFile(id)),
+                       {{0, 80}, {80, 150}, {150, 300}, {300, 1000}, {1000, 4000}, {4000, 22050}});
+        std::printf(
+            "%s energy: <80 Hz %.0f %%, 80-150 %.0f %%, 150-300 %.0f %%, 300-1000 %.0f %%, "
+            "1-4 kHz %.0f %%, >4 kHz %.0f %%\n",
+            CGameMusic::getMusicFile(id), 100 * tune[0], 100 * tune[1], 100 * tune[2],
+            100 * tune[3], 100 * tune[4], 100 * tune[5]);
+    }
+    const std::vector<double> play =
+        bandShares(decode(CGameMusic::getMusicFile(1)), {{0, 150}, {300, 4000}});
+    EXPECT_LT(play[0], 0.4) << "the play music's energy under 150 Hz";
+    EXPECT_GT(play[1], 0.3) << "the play music's energy between 300 Hz and 4 kHz";
 }
 
 }  // namespace

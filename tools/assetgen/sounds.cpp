@@ -429,13 +429,36 @@ Mono lead(double hz, double seconds) {
     return out;
 }
 
+// The play tune's kick: its thump starts higher and dies sooner than the menu's, and a short
+// knock on top carries the beat where phone speakers play.
+Mono punchKick(uint64_t seed) {
+    Mono out(toFrames(0.2));
+    Noise noise(seed);
+    Biquad knockTone;
+    knockTone.set(Biquad::Type::BandPass, 1400, 1.2);
+    double phase = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = timeOf(i);
+        const double f = 68 + 150 * std::exp(-t / 0.025);
+        phase += f / kSampleRate;
+        const double body = std::sin(2 * M_PI * phase) * pluckEnv(t, 0.001, 0.06);
+        const double knock = 1.4 * knockTone.process(noise.next()) * pluckEnv(t, 0.0005, 0.012);
+        out[i] = static_cast<float>(body + knock);
+    }
+    fadeEdges(out, 0, 0.02);
+    return out;
+}
+
 // A bouncy tune in C major, 140 beats per minute, eight bars of 4/4: square lead, off-beat plucked
-// chords, a walking eighth-note bass and a full drum kit.
+// chords over a soft organ-like pad, a walking eighth-note bass and a full drum kit. Phone
+// speakers play little under 150 Hz, so the tune's weight sits in the middle: the bass is bright
+// and walks between root and octave, the chords and the pad carry the body, and the kick is a
+// short thump with a knock.
 Sound playTune() {
     Loop loop(140, 4, 8);
     const double beat = loop.beatSeconds();
     // C, G, Am, F, C, G, F, G.
-    const int roots[] = {36, 43, 45, 41, 36, 43, 41, 43};
+    const int roots[] = {48, 43, 45, 41, 48, 43, 41, 43};
     const std::vector<int> chords[] = {{60, 64, 67}, {59, 62, 67}, {60, 64, 69}, {60, 65, 69},
                                        {60, 64, 67}, {59, 62, 67}, {60, 65, 69}, {59, 62, 67}};
     const std::vector<Note> melody = {
@@ -456,21 +479,23 @@ Sound playTune() {
                      0.1);
     uint64_t seed = 100;
     for (int bar = 0; bar < 8; ++bar) {
-        // Bass: root, root, octave, root, fifth, root, octave, fifth.
-        const int walk[] = {0, 0, 12, 0, 7, 0, 12, 7};
+        // Bass: root, octave, root, octave, fifth, octave, root, fifth.
+        const int walk[] = {0, 12, 0, 12, 7, 12, 0, 7};
         for (int e = 0; e < 8; ++e)
-            loop.add(bass(noteHz(roots[bar] + walk[e]), 0.42 * beat), loop.frameOf(bar, e * 0.5),
-                     0.3f, 0);
+            loop.add(bass(noteHz(roots[bar] + walk[e]), 0.42 * beat, 0.8),
+                     loop.frameOf(bar, e * 0.5), 0.22f, 0);
         for (double b : {0.5, 1.5, 2.5, 3.5}) {
             double pan = -0.5;
             for (int midi : chords[bar]) {
-                loop.add(pluck(noteHz(midi), 0.35 * beat, seed++, 0.6), loop.frameOf(bar, b), 0.14f,
+                loop.add(pluck(noteHz(midi), 0.35 * beat, seed++, 0.6), loop.frameOf(bar, b), 0.2f,
                          pan);
                 pan += 0.5;
             }
         }
+        for (int midi : chords[bar])
+            loop.add(pad(noteHz(midi), 3.6 * beat), loop.frameOf(bar, 0), 0.07f, -0.2);
         for (double b : {0.0, 2.0, 2.5})
-            loop.add(kick(), loop.frameOf(bar, b), b == 2.5 ? 0.35f : 0.55f, 0);
+            loop.add(punchKick(seed++), loop.frameOf(bar, b), b == 2.5 ? 0.3f : 0.45f, 0);
         for (double b : {1.0, 3.0}) loop.add(snare(seed++), loop.frameOf(bar, b), 0.42f, 0.05);
         for (int e = 0; e < 8; ++e) {
             const bool open = e == 7;
@@ -494,16 +519,17 @@ namespace {
 //
 // The sound manager plays the throw, the fuse, the slice and the music at half volume (-6 dB)
 // and the rest at full volume. Heard at those volumes, the slice leads: -16, and its loudest
-// moment and its peaks above those of anything else. The call-outs -20.2 to -19.4 (bigger
-// combos a little louder), the button -21, the banner's sparkle -21.5 under the call-outs it
-// goes with, the blast -22.5 (its first 400 ms are 6 LU louder than its long roar: kept under
-// the slice's), the throw -23.5, the fuse -26; the music -23, seven under the slice, which
-// leaves the fuse three under it where the bomb's warning still carries.
+// moment and its peaks above those of anything else. The call-outs -20.5 to -19.7 (bigger
+// combos a little louder; their first notes ring about 3 LU over that, still under the slice),
+// the button -21, the banner's sparkle -21.5 under the call-outs it goes with, the blast -22.8
+// (its first 400 ms are 6 LU louder than its long roar, and those are kept under the slice),
+// the throw -23.5, the fuse -26; the music -23, seven under the slice, which leaves the fuse
+// three under it where the bomb's warning still carries.
 namespace level {
 constexpr double kHalfVolume = -6.0;  // dB of the sound manager's 0.5
 constexpr double kSlice = -16.0 - kHalfVolume;
-constexpr double kGreat = -20.2, kPerfect = -19.8, kUnbelievable = -19.4;
-constexpr double kBlast = -22.5;
+constexpr double kGreat = -20.5, kPerfect = -20.1, kUnbelievable = -19.7;
+constexpr double kBlast = -22.8;
 constexpr double kThrow = -23.5 - kHalfVolume;
 constexpr double kFuse = -26.0 - kHalfVolume;
 constexpr double kSparkle = -21.5;

@@ -366,7 +366,7 @@ Mono pluck(double hz, double seconds, uint64_t seed, double brightness) {
     return out;
 }
 
-Mono bass(double hz, double seconds) {
+Mono bass(double hz, double seconds, double bright) {
     Mono out(toFrames(seconds + 0.05));
     Phase ph;
     Biquad lp;
@@ -374,8 +374,10 @@ Mono bass(double hz, double seconds) {
         const double t = static_cast<double>(i) / kSampleRate;
         const double p = ph.next(hz);
         const double env = adsr(t, 0.004, 0.18, 0.55, 0.05, seconds);
-        lp.set(Biquad::Type::LowPass, hz * (2.0 + 6.0 * pluckEnv(t, 0.002, 0.08)), 0.9);
-        const double raw = 0.6 * saw(p, hz / kSampleRate) + 0.8 * sine(p);
+        lp.set(Biquad::Type::LowPass,
+               hz * (2.0 + 6.0 * pluckEnv(t, 0.002, 0.08)) * (1.0 + 2.0 * bright), 0.9);
+        const double raw =
+            0.6 * saw(p, hz / kSampleRate) + 0.8 * (1.0 - 0.75 * bright) * sine(p);
         out[i] = static_cast<float>(env * lp.process(static_cast<float>(raw)));
     }
     return out;

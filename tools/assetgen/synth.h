@@ -125,8 +125,10 @@ Mono bell(double hz, double seconds, double brightness = 1.0);
 Mono marimba(double hz, double seconds);
 // Plucked string (Karplus-Strong).
 Mono pluck(double hz, double seconds, uint64_t seed, double brightness = 0.5);
-// Round synth bass: filtered saw plus sine, short pluck envelope.
-Mono bass(double hz, double seconds);
+// Round synth bass: filtered saw plus sine, short pluck envelope. `bright` from 0 (round) to 1
+// opens the filter and leans on the saw, so the line is heard through its overtones on small
+// speakers that cannot play its fundamental.
+Mono bass(double hz, double seconds, double bright = 0.0);
 // Soft pad: detuned saws through a low-pass, slow attack and release.
 Mono pad(double hz, double seconds);
 Mono kick(double seconds = 0.35);
