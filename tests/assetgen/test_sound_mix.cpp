@@ -153,8 +153,8 @@ const std::vector<std::pair<double, double>> kUnder150 = {{0, 150}};
 
 // Prints the table of figures too, for whoever tunes the mix.
 TEST_F(SoundMixTest, TheSliceLeadsTheMixAndEveryEffectKeepsItsPlace) {
-    std::printf("%-31s %6s %5s | as played: %6s %9s %7s %7s | %8s\n", "file", "LUFS", "vol",
-                "LUFS", "momentary", "peak", "tpeak", "<150 Hz");
+    std::printf("%-31s %6s %5s | as played: %6s %9s %7s %7s | %8s\n", "file", "LUFS", "vol", "LUFS",
+                "momentary", "peak", "tpeak", "<150 Hz");
     auto row = [](const char* file, float volume, bool loop) {
         const Figures f = measure(file, loop), p = played(file, volume, loop);
         const double low = bandShares(decode(file), kUnder150)[0];
@@ -163,7 +163,8 @@ TEST_F(SoundMixTest, TheSliceLeadsTheMixAndEveryEffectKeepsItsPlace) {
     };
     for (int id = 2; id <= 10; ++id)
         row(CGameMusic::getEffFile(id), CGameMusic::getEffVolume(id), false);
-    for (int id = 0; id <= 1; ++id) row(CGameMusic::getMusicFile(id), CGameMusic::kMusicVolume, true);
+    for (int id = 0; id <= 1; ++id)
+        row(CGameMusic::getMusicFile(id), CGameMusic::kMusicVolume, true);
     std::printf("(peak: sample peak dBFS, tpeak: true peak dBTP, both at the playback volume)\n");
 
     const Figures cut = effect(kSoundFruitBurst);

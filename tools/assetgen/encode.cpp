@@ -304,8 +304,8 @@ bool decodeMp3(const std::vector<unsigned char>& bytes, Sound& out, std::string&
 
 }  // namespace
 
-bool decodeSound(const std::vector<unsigned char>& bytes, const std::string& extension,
-                 Sound& out, std::string& error) {
+bool decodeSound(const std::vector<unsigned char>& bytes, const std::string& extension, Sound& out,
+                 std::string& error) {
     if (extension == ".ogg") return decodeOgg(bytes, out, error);
     if (extension == ".mp3") return decodeMp3(bytes, out, error);
     error = "unknown sound format \"" + extension + "\"";

@@ -20,8 +20,8 @@ bool encodeSound(const Sound& sound, const std::string& extension, std::vector<u
                  std::string& error);
 // Decodes an encoded file (.ogg through libvorbisfile, .mp3 through libmpg123, gapless as the
 // game's mixer plays it) into float samples, to measure what lossy coding made of a sound.
-bool decodeSound(const std::vector<unsigned char>& bytes, const std::string& extension,
-                 Sound& out, std::string& error);
+bool decodeSound(const std::vector<unsigned char>& bytes, const std::string& extension, Sound& out,
+                 std::string& error);
 // Encodes by the file's extension (.ogg or .mp3) and writes the file, creating missing folders.
 bool writeSound(const std::filesystem::path& file, const Sound& sound, std::string& error);
 

@@ -104,8 +104,8 @@ struct Interpolator {
                 const double d = static_cast<double>(k) / kOversample + half - 1 - j;
                 const double sinc = std::sin(M_PI * d) / (M_PI * d);
                 const double r = d / half;
-                const double window = besselI0(kBeta * std::sqrt(std::max(0.0, 1 - r * r))) /
-                                      besselI0(kBeta);
+                const double window =
+                    besselI0(kBeta * std::sqrt(std::max(0.0, 1 - r * r))) / besselI0(kBeta);
                 taps[k][j] = sinc * window;
                 sum += taps[k][j];
             }
@@ -149,8 +149,7 @@ double samplePeak(const float* samples, size_t frames, int channels) {
     return peak;
 }
 
-std::vector<float> truePeakPerFrame(const float* samples, size_t frames, int channels,
-                                    bool wrap) {
+std::vector<float> truePeakPerFrame(const float* samples, size_t frames, int channels, bool wrap) {
     static const Interpolator interp;
     std::vector<float> peaks(frames, 0.0f);
     if (channels < 1 || frames == 0) return peaks;
@@ -176,8 +175,8 @@ std::vector<float> truePeakPerFrame(const float* samples, size_t frames, int cha
                 double y = 0;
                 if (base) {
                     for (int j = 0; j < kTapsPerPhase; ++j)
-                        y += interp.taps[k][j] * base[static_cast<size_t>(j) *
-                                                      static_cast<size_t>(channels)];
+                        y += interp.taps[k][j] *
+                             base[static_cast<size_t>(j) * static_cast<size_t>(channels)];
                 } else {
                     for (int j = 0; j < kTapsPerPhase; ++j)
                         y += interp.taps[k][j] * at(i + first + j);

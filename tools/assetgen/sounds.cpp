@@ -573,8 +573,8 @@ std::function<Sound()> mastered(const char* name, const std::string& path,
                 return s;  // writing it fails again and reports the file
             }
             decoded.loop = s.loop;
-            decodedPeakDb = toDb(truePeak(decoded.samples.data(), decoded.frames(),
-                                          decoded.channels, decoded.loop));
+            decodedPeakDb = toDb(
+                truePeak(decoded.samples.data(), decoded.frames(), decoded.channels, decoded.loop));
             decodedLufs = playedLoudness(decoded).value_or(-HUGE_VAL);
             const bool peakHolds = decodedPeakDb <= ceilingDb;
             if (peakHolds && std::fabs(decodedLufs - lufs) <= 0.1) break;
@@ -606,8 +606,7 @@ void addSoundAssets(AssetList& list) {
                 peak::kHalfVolume);
     addMastered(list, "GameMusic/ThrowFruit.mp3", "throw", throwWhoosh, level::kThrow,
                 peak::kHalfVolume);
-    addMastered(list, "GameMusic/Bombsound.mp3", "fuse", fuseHiss, level::kFuse,
-                peak::kHalfVolume);
+    addMastered(list, "GameMusic/Bombsound.mp3", "fuse", fuseHiss, level::kFuse, peak::kHalfVolume);
     addMastered(list, "GameMusic/FruitBoom.mp3", "slice", wetSlice, level::kSlice, peak::kSlice);
     addMastered(list, "GameMusic/Hit_great.ogg", "great", greatChime, level::kGreat,
                 peak::kFullVolume);

@@ -202,7 +202,7 @@ double limitTruePeak(Sound& s, double ceilingDb) {
     const size_t look = std::max<size_t>(1, toFrames(kLookaheadSeconds));
     const double release = 1.0 - std::exp(-1.0 / (kReleaseSeconds * s.rate));
     const auto channels = static_cast<size_t>(s.channels);
-    double deepest = 1.0;
+    double reductionDb = 0;  // the deepest cut of each pass, added up
     // The gain changes the shape of the waveform a little around each peak it holds, and with
     // it the peaks between the samples: a second or third pass catches what the first left.
     for (int pass = 0; pass < 4; ++pass) {
@@ -239,24 +239,26 @@ double limitTruePeak(Sound& s, double ceilingDb) {
                 level = std::min(held[k], level + (1.0 - level) * release);
                 if (round + 1 == (s.loop ? 2 : 1)) held[k] = level;
             }
-        double sum = 0;
+        double sum = 0, deepest = 1.0;
         for (size_t k = 0; k < look; ++k) sum += held[k];
         for (size_t i = 0; i < n; ++i) {
             sum += held[i + look] - held[i];  // the window of frames i - look + 1 to i
             const double gain = sum / static_cast<double>(look);
             deepest = std::min(deepest, gain);
             for (size_t c = 0; c < channels; ++c)
-                s.samples[i * channels + c] = static_cast<float>(s.samples[i * channels + c] * gain);
+                s.samples[i * channels + c] =
+                    static_cast<float>(s.samples[i * channels + c] * gain);
         }
+        reductionDb -= 20.0 * std::log10(deepest);
     }
     // What is left over after the passes is a hair's breadth; scale it away.
     const double left = truePeak(s.samples.data(), n, s.channels, s.loop);
     if (left > ceiling) {
         const auto g = static_cast<float>(ceiling / left);
         for (float& v : s.samples) v *= g;
-        deepest *= g;
+        reductionDb -= 20.0 * std::log10(g);
     }
-    return -20.0 * std::log10(deepest);
+    return reductionDb;
 }
 
 double setLoudness(Sound& s, double lufs, double ceilingDb) {
@@ -376,8 +378,7 @@ Mono bass(double hz, double seconds, double bright) {
         const double env = adsr(t, 0.004, 0.18, 0.55, 0.05, seconds);
         lp.set(Biquad::Type::LowPass,
                hz * (2.0 + 6.0 * pluckEnv(t, 0.002, 0.08)) * (1.0 + 2.0 * bright), 0.9);
-        const double raw =
-            0.6 * saw(p, hz / kSampleRate) + 0.8 * (1.0 - 0.75 * bright) * sine(p);
+        const double raw = 0.6 * saw(p, hz / kSampleRate) + 0.8 * (1.0 - 0.75 * bright) * sine(p);
         out[i] = static_cast<float>(env * lp.process(static_cast<float>(raw)));
     }
     return out;

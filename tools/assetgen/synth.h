@@ -106,7 +106,7 @@ float softClip(float x);
 // Holds the sound's true peak (four times oversampled, see truePeak) at or under `ceilingDb`
 // dBTP: the gain comes down smoothly just before a peak that would pass it and recovers over
 // about 60 ms, the same on both channels so the stereo image stays put. A loop is limited
-// around its seam. Returns the largest gain reduction applied, in dB (0 when nothing passed).
+// around its seam. Returns how far the gain came down at most, in dB (0 when nothing passed).
 double limitTruePeak(Sound& s, double ceilingDb);
 // Scales the sound to `lufs` as it plays (see playedLoudness), keeping its true peak within
 // `ceilingDb` dBTP with limitTruePeak and making the level up again, a few rounds until both
