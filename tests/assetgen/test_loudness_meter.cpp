@@ -1,6 +1,7 @@
 // The loudness meter against the reference signals broadcasters calibrate theirs with (1 kHz
 // tones at known levels, with quiet stretches the gates must drop), at two sample rates, and
-// the two ways a meter goes wrong quietly: silence and sounds shorter than one block.
+// the two ways a meter goes wrong quietly: silence and sounds shorter than one block. The peak
+// meter against tones whose crests fall between the samples.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,6 +97,64 @@ TEST(LoudnessMeter, AMonoSoundIsMeasuredAsItPlaysOnBothSpeakers) {
     ASSERT_TRUE(one && played);
     EXPECT_NEAR(*one, -26.0, 0.1);
     EXPECT_NEAR(*played, -23.0, 0.1);
+}
+
+TEST(LoudnessMeter, MomentaryMaximumIsTheLoudestBlock) {
+    const std::vector<float> samples = toneStretches({{3, -33}, {1, -20}, {3, -33}}, 44100);
+    const auto loudest =
+        assetgen::maxMomentaryLoudness(samples.data(), samples.size() / 2, 2, 44100);
+    ASSERT_TRUE(loudest);
+    EXPECT_NEAR(*loudest, -20.0, 0.15);
+    const std::vector<float> silent(44100 * 2, 0.f);
+    EXPECT_FALSE(assetgen::maxMomentaryLoudness(silent.data(), silent.size() / 2, 2, 44100));
+}
+
+// The classic test of a true-peak meter: a tone at a quarter of the sample rate whose samples
+// all land 45 degrees off its crests reads 3 dB low on samples and at full level oversampled.
+TEST(PeakMeter, FindsTheCrestsBetweenTheSamples) {
+    struct Case {
+        const char* name;
+        double hz;
+        double phase;  // of the first sample, radians
+        double samplePeakDb, truePeakDb;
+    } const cases[] = {
+        {"quarter rate, between", 44100 / 4.0, M_PI / 4, -3.01, 0.0},
+        {"quarter rate, on the samples", 44100 / 4.0, 0, 0.0, 0.0},
+        {"1 kHz", 1000, 0.3, 0.0, 0.0},
+        {"a third of the rate", 44100 / 3.0, 0, -1.25, 0.0},
+    };
+    for (const Case& c : cases) {
+        // A second of each: a whole number of cycles, read as a loop, so no edge rings.
+        std::vector<float> mono(44100);
+        for (size_t i = 0; i < mono.size(); ++i)
+            mono[i] = float(0.5 * std::sin(2 * M_PI * c.hz * double(i) / 44100 + c.phase));
+        const double sample = assetgen::toDb(assetgen::samplePeak(mono.data(), mono.size(), 1));
+        const double truePeak =
+            assetgen::toDb(assetgen::truePeak(mono.data(), mono.size(), 1, true));
+        EXPECT_NEAR(sample, c.samplePeakDb - 6.02, 0.05) << c.name;
+        // Four times oversampling may still fall a little short of a crest: at most 0.7 dB by
+        // the standard's own figure, much less in the middle of the band.
+        EXPECT_LE(truePeak, -6.02 + 0.05) << c.name;
+        EXPECT_GE(truePeak, c.truePeakDb - 6.02 - 0.7) << c.name;
+    }
+}
+
+TEST(PeakMeter, ALoopIsReadAcrossItsSeam) {
+    // One ramp from -0.9 up to +0.9: alone, it steps from silence to -0.9 at its start and from
+    // +0.9 to silence at its end; as a loop it jumps from +0.9 to -0.9 at the seam, twice the
+    // step, and the interpolation overshoots twice as far.
+    std::vector<float> ramp(4410);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(-0.9 + 1.8 * double(i) / double(ramp.size() - 1));
+    const double once = assetgen::truePeak(ramp.data(), ramp.size(), 1, false);
+    const double looped = assetgen::truePeak(ramp.data(), ramp.size(), 1, true);
+    EXPECT_GT(once, 0.92);
+    EXPECT_GT(looped - 0.9, 1.6 * (once - 0.9));
+    EXPECT_EQ(assetgen::truePeakPerFrame(ramp.data(), ramp.size(), 1, true).size(), ramp.size());
+
+    const std::vector<float> silent(100, 0.f);
+    EXPECT_EQ(assetgen::truePeak(silent.data(), silent.size(), 1), 0.0);
+    EXPECT_EQ(assetgen::toDb(0.0), -HUGE_VAL);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The generated sounds as the game plays them: decoded by the mixer the game uses, at the
-// volume the sound manager gives each one, measured with the loudness meter. The slice of a
-// fruit must stand out: louder than the combo call-outs, which are louder than the bomb's blast,
-// the throw and the fuse in that order, with the music well under the slice. The blast must
-// carry body where small speakers still play, and the fuse must not be a bright hiss.
+// volume the sound manager gives each one, measured with the loudness and peak meters. A mono
+// file reaches both speakers, as the mixer hands it on. The slice of a fruit must stand out:
+// louder and with higher peaks than every other sound, the combo call-outs louder than the
+// bomb's blast, the throw and the fuse in that order, the music at least 6 LU under the slice,
+// yet the fuse not lost under the play music. No file may peak over -1 dBTP once decoded, where
+// a phone's converter would clip it. The blast and the play music must carry body where small
+// speakers still play, and the fuse must not be a bright hiss.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -56,21 +60,38 @@ protected:
         Mix_FreeChunk(chunk);
         return d;
     }
-    static double fileLoudness(const std::string& file) {
+    // A file's figures as decoded, before the volume it plays at.
+    struct Figures {
+        double lufs;          // integrated
+        double momentary;     // the loudest 400 ms, LUFS
+        double samplePeakDb;  // dBFS
+        double truePeakDb;    // dBTP
+    };
+    static Figures measure(const std::string& file, bool loop) {
+        static std::map<std::string, Figures> measured;
+        if (auto found = measured.find(file); found != measured.end()) return found->second;
         const Decoded& d = decode(file);
         const auto lufs = assetgen::integratedLoudness(d.samples.data(), d.frames(), 2, kRate);
-        EXPECT_TRUE(lufs) << file << " is silent";
-        return lufs.value_or(-200.0);
+        const auto momentary =
+            assetgen::maxMomentaryLoudness(d.samples.data(), d.frames(), 2, kRate);
+        EXPECT_TRUE(lufs && momentary) << file << " is silent";
+        return measured[file] = {
+                   lufs.value_or(-200.0), momentary.value_or(-200.0),
+                   assetgen::toDb(assetgen::samplePeak(d.samples.data(), d.frames(), 2)),
+                   assetgen::toDb(assetgen::truePeak(d.samples.data(), d.frames(), 2, loop))};
     }
-    // The figure the player hears: the file's loudness plus the volume it is played at.
-    static double playedLoudness(const std::string& file, float volume) {
-        return fileLoudness(file) + 20.0 * std::log10(volume);
+    // The figures the player hears: the file's plus the volume it is played at.
+    static Figures played(const std::string& file, float volume, bool loop) {
+        Figures f = measure(file, loop);
+        const double gain = 20.0 * std::log10(volume);
+        f.lufs += gain, f.momentary += gain, f.samplePeakDb += gain, f.truePeakDb += gain;
+        return f;
     }
-    static double effect(int id) {
-        return playedLoudness(CGameMusic::getEffFile(id), CGameMusic::getEffVolume(id));
+    static Figures effect(int id) {
+        return played(CGameMusic::getEffFile(id), CGameMusic::getEffVolume(id), false);
     }
-    static double music(int id) {
-        return playedLoudness(CGameMusic::getMusicFile(id), CGameMusic::kMusicVolume);
+    static Figures music(int id) {
+        return played(CGameMusic::getMusicFile(id), CGameMusic::kMusicVolume, true);
     }
 
     static bool s_ready;
@@ -128,35 +149,65 @@ std::vector<double> bandShares(const Decoded& d,
     return shares;
 }
 
+const std::vector<std::pair<double, double>> kUnder150 = {{0, 150}};
+
 // Prints the table of figures too, for whoever tunes the mix.
 TEST_F(SoundMixTest, TheSliceLeadsTheMixAndEveryEffectKeepsItsPlace) {
-    std::printf("%-32s %10s %7s %12s\n", "file", "file LUFS", "volume", "played LUFS");
-    auto row = [](const char* file, float volume) {
-        std::printf("%-32s %10.1f %7.2f %12.1f\n", file, fileLoudness(file), double(volume),
-                    playedLoudness(file, volume));
+    std::printf("%-31s %6s %5s | as played: %6s %9s %7s %7s | %8s\n", "file", "LUFS", "vol", "LUFS",
+                "momentary", "peak", "tpeak", "<150 Hz");
+    auto row = [](const char* file, float volume, bool loop) {
+        const Figures f = measure(file, loop), p = played(file, volume, loop);
+        const double low = bandShares(decode(file), kUnder150)[0];
+        std::printf("%-31s %6.1f %5.2f | %17.1f %9.1f %7.1f %7.1f | %7.0f%%\n", file, f.lufs,
+                    double(volume), p.lufs, p.momentary, p.samplePeakDb, p.truePeakDb, 100 * low);
     };
-    for (int id = 2; id <= 10; ++id) row(CGameMusic::getEffFile(id), CGameMusic::getEffVolume(id));
-    for (int id = 0; id <= 1; ++id) row(CGameMusic::getMusicFile(id), CGameMusic::kMusicVolume);
+    for (int id = 2; id <= 10; ++id)
+        row(CGameMusic::getEffFile(id), CGameMusic::getEffVolume(id), false);
+    for (int id = 0; id <= 1; ++id)
+        row(CGameMusic::getMusicFile(id), CGameMusic::kMusicVolume, true);
+    std::printf("(peak: sample peak dBFS, tpeak: true peak dBTP, both at the playback volume)\n");
 
-    const double cut = effect(kSoundFruitBurst);
-    const double great = effect(kSoundComboGreat), perfect = effect(kSoundComboPerfect),
-                 unbelievable = effect(kSoundComboUnbelievable);
-    const double blast = effect(kSoundBombBlast), toss = effect(kSoundThrowFruit),
-                 fuse = effect(kSoundBombFuse), sparkle = effect(kSoundComboBanner);
+    const Figures cut = effect(kSoundFruitBurst);
+    const double great = effect(kSoundComboGreat).lufs, perfect = effect(kSoundComboPerfect).lufs,
+                 unbelievable = effect(kSoundComboUnbelievable).lufs;
+    const double blast = effect(kSoundBombBlast).lufs, toss = effect(kSoundThrowFruit).lufs,
+                 fuse = effect(kSoundBombFuse).lufs, sparkle = effect(kSoundComboBanner).lufs;
 
+    // The slice over everything else the game plays, in loudness and in its peaks.
+    for (int id = 2; id <= 10; ++id) {
+        if (id == kSoundFruitBurst) continue;
+        const Figures other = effect(id);
+        EXPECT_GT(cut.lufs, other.lufs + 0.5) << CGameMusic::getEffFile(id);
+        EXPECT_GT(cut.momentary, other.momentary + 0.3) << CGameMusic::getEffFile(id);
+        EXPECT_GT(cut.truePeakDb, other.truePeakDb + 0.3) << CGameMusic::getEffFile(id);
+        EXPECT_GT(cut.samplePeakDb, other.samplePeakDb + 0.3) << CGameMusic::getEffFile(id);
+    }
+    for (int id = 0; id <= 1; ++id) {
+        const Figures tune = music(id);
+        EXPECT_GE(cut.lufs - tune.lufs, 6.0) << "the music 6 LU under the slice: " << id;
+        EXPECT_GT(cut.momentary, tune.momentary + 0.3) << "the music's loudest moment: " << id;
+        EXPECT_GT(cut.truePeakDb, tune.truePeakDb + 0.3) << "the music's peaks under the slice's";
+    }
     for (double callOut : {great, perfect, unbelievable}) {
-        EXPECT_GT(cut, callOut + 0.5) << "the slice over every call-out";
         EXPECT_GT(callOut, blast + 0.5) << "every call-out over the blast";
         EXPECT_LT(sparkle, callOut - 0.5) << "the banner's sparkle under every call-out";
     }
     EXPECT_GT(blast, toss + 0.5);
     EXPECT_GT(toss, fuse + 0.5);
-    // The play music sits about 6 LU under the slice; the menu tune is under it too.
-    EXPECT_NEAR(cut - music(1), 6.0, 1.5);
-    EXPECT_GT(cut - music(0), 4.5);
+    // The fuse warns of a bomb in the air: it must carry over the play music.
+    EXPECT_LE(std::fabs(fuse - music(1).lufs), 12.0);
 }
 
-TEST_F(SoundMixTest, TheBlastHasBodyWhereSmallSpeakersPlayAndTheFuseIsNotBright) {
+TEST_F(SoundMixTest, NoFilePeaksOverOneDecibelUnderFullScaleOnceDecoded) {
+    for (int id = 2; id <= 10; ++id)
+        EXPECT_LE(measure(CGameMusic::getEffFile(id), false).truePeakDb, -1.0)
+            << CGameMusic::getEffFile(id);
+    for (int id = 0; id <= 1; ++id)
+        EXPECT_LE(measure(CGameMusic::getMusicFile(id), true).truePeakDb, -1.0)
+            << CGameMusic::getMusicFile(id);
+}
+
+TEST_F(SoundMixTest, TheBlastAndThePlayMusicHaveBodyWhereSmallSpeakersPlayAndTheFuseIsNotBright) {
     const std::vector<double> blast =
         bandShares(decode(CGameMusic::getEffFile(kSoundBombBlast)),
                    {{0, 150}, {150, 200}, {200, 1000}, {1000, 4000}, {4000, 22050}});
@@ -172,6 +223,21 @@ TEST_F(SoundMixTest, TheBlastHasBodyWhereSmallSpeakersPlayAndTheFuseIsNotBright)
     std::printf("fuse energy: <2 kHz %.0f %%, 2-8 kHz %.0f %%, >8 kHz %.0f %%\n", 100 * fuse[0],
                 100 * fuse[1], 100 * fuse[2]);
     EXPECT_LT(fuse[2], 0.15) << "energy over 8 kHz";
+
+    for (int id = 0; id <= 1; ++id) {
+        const std::vector<double> tune =
+            bandShares(decode(CGameMusic::getMusicFile(id)),
+                       {{0, 80}, {80, 150}, {150, 300}, {300, 1000}, {1000, 4000}, {4000, 22050}});
+        std::printf(
+            "%s energy: <80 Hz %.0f %%, 80-150 %.0f %%, 150-300 %.0f %%, 300-1000 %.0f %%, "
+            "1-4 kHz %.0f %%, >4 kHz %.0f %%\n",
+            CGameMusic::getMusicFile(id), 100 * tune[0], 100 * tune[1], 100 * tune[2],
+            100 * tune[3], 100 * tune[4], 100 * tune[5]);
+    }
+    const std::vector<double> play =
+        bandShares(decode(CGameMusic::getMusicFile(1)), {{0, 150}, {300, 4000}});
+    EXPECT_LT(play[0], 0.4) << "the play music's energy under 150 Hz";
+    EXPECT_GT(play[1], 0.3) << "the play music's energy between 300 Hz and 4 kHz";
 }
 
 }  // namespace

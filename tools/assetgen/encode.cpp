@@ -1,7 +1,9 @@
 #include "tools/assetgen/encode.h"
 
 #include <lame/lame.h>
+#include <mpg123.h>
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -201,23 +203,118 @@ bool encodeMp3(const Sound& sound, std::vector<unsigned char>& out, std::string&
     return true;
 }
 
-bool writeSound(const std::filesystem::path& file, const Sound& sound, std::string& error) {
+bool encodeSound(const Sound& sound, const std::string& extension, std::vector<unsigned char>& out,
+                 std::string& error) {
     if (sound.frames() == 0) {
         error = "empty sound";
         return false;
     }
-    std::vector<unsigned char> bytes;
-    const std::string ext = file.extension().string();
-    bool ok;
-    if (ext == ".ogg") {
-        ok = encodeOgg(sound, bytes, error);
-    } else if (ext == ".mp3") {
-        ok = encodeMp3(sound, bytes, error);
-    } else {
-        error = "unknown sound format \"" + ext + "\"";
-        ok = false;
+    if (extension == ".ogg") return encodeOgg(sound, out, error);
+    if (extension == ".mp3") return encodeMp3(sound, out, error);
+    error = "unknown sound format \"" + extension + "\"";
+    return false;
+}
+
+namespace {
+
+// libvorbisfile reads through these from a byte buffer in memory.
+struct MemoryReader {
+    const std::vector<unsigned char>* bytes;
+    size_t at = 0;
+};
+
+size_t memoryRead(void* dst, size_t size, size_t count, void* source) {
+    auto* r = static_cast<MemoryReader*>(source);
+    const size_t n = std::min(size * count, r->bytes->size() - r->at);
+    std::memcpy(dst, r->bytes->data() + r->at, n);
+    r->at += n;
+    return size > 0 ? n / size : 0;
+}
+
+bool decodeOgg(const std::vector<unsigned char>& bytes, Sound& out, std::string& error) {
+    MemoryReader reader{&bytes};
+    const ov_callbacks callbacks = {memoryRead, nullptr, nullptr, nullptr};
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks) != 0) {
+        error = "not an Ogg Vorbis stream";
+        return false;
     }
-    if (!ok) return false;
+    const vorbis_info* info = ov_info(&vf, -1);
+    out.channels = info->channels;
+    out.rate = static_cast<int>(info->rate);
+    out.samples.clear();
+    int section = 0;
+    for (;;) {
+        float** pcm = nullptr;
+        const long got = ov_read_float(&vf, &pcm, 4096, &section);
+        if (got == 0) break;
+        if (got < 0) {
+            ov_clear(&vf);
+            error = "Ogg Vorbis stream damaged";
+            return false;
+        }
+        for (long i = 0; i < got; ++i)
+            for (int c = 0; c < out.channels; ++c) out.samples.push_back(pcm[c][i]);
+    }
+    ov_clear(&vf);
+    return true;
+}
+
+bool decodeMp3(const std::vector<unsigned char>& bytes, Sound& out, std::string& error) {
+    static const bool ready = mpg123_init() == MPG123_OK;  // once per process, thread-safe
+    int err = MPG123_OK;
+    std::unique_ptr<mpg123_handle, void (*)(mpg123_handle*)> handle(
+        ready ? mpg123_new(nullptr, &err) : nullptr, mpg123_delete);
+    if (!handle) {
+        error = "mpg123 set-up failed";
+        return false;
+    }
+    mpg123_handle* mh = handle.get();
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
+    mpg123_format_none(mh);
+    for (long rate : {44100L, 48000L, 32000L, 22050L})
+        mpg123_format(mh, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    if (mpg123_open_feed(mh) != MPG123_OK ||
+        mpg123_feed(mh, bytes.data(), bytes.size()) != MPG123_OK) {
+        error = "mpg123 refused the stream";
+        return false;
+    }
+    out.samples.clear();
+    std::vector<unsigned char> buf(1 << 16);
+    for (;;) {
+        size_t done = 0;
+        const int r = mpg123_read(mh, buf.data(), buf.size(), &done);
+        if (r == MPG123_NEW_FORMAT) {
+            long rate = 0;
+            int channels = 0, encoding = 0;
+            mpg123_getformat(mh, &rate, &channels, &encoding);
+            out.rate = static_cast<int>(rate);
+            out.channels = channels;
+        }
+        const auto* f = reinterpret_cast<const float*>(buf.data());
+        out.samples.insert(out.samples.end(), f, f + done / sizeof(float));
+        if (r == MPG123_NEED_MORE || r == MPG123_DONE) break;
+        if (r != MPG123_OK && r != MPG123_NEW_FORMAT) {
+            error = std::string("MP3 stream damaged: ") + mpg123_plain_strerror(r);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool decodeSound(const std::vector<unsigned char>& bytes, const std::string& extension, Sound& out,
+                 std::string& error) {
+    if (extension == ".ogg") return decodeOgg(bytes, out, error);
+    if (extension == ".mp3") return decodeMp3(bytes, out, error);
+    error = "unknown sound format \"" + extension + "\"";
+    return false;
+}
+
+bool writeSound(const std::filesystem::path& file, const Sound& sound, std::string& error) {
+    std::vector<unsigned char> bytes;
+    if (!encodeSound(sound, file.extension().string(), bytes, error)) return false;
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) {

@@ -48,11 +48,10 @@ double lufsOf(double meanSquare) {
     return -0.691 + 10.0 * std::log10(meanSquare);
 }
 
-}  // namespace
-
-std::optional<double> integratedLoudness(const float* samples, size_t frames, int channels,
-                                         int rate) {
-    if (channels < 1 || channels > 2 || rate <= 0 || frames == 0) return std::nullopt;
+// Mean square of each 400 ms block (overlapping by 75 %), the channels' weighted energies
+// summed; empty for bad arguments.
+std::vector<double> blockEnergies(const float* samples, size_t frames, int channels, int rate) {
+    if (channels < 1 || channels > 2 || rate <= 0 || frames == 0) return {};
     const size_t step = static_cast<size_t>(std::lround(rate * kBlockSeconds / kStepsPerBlock));
     const size_t block = step * kStepsPerBlock;
     const size_t total = std::max(frames, block);  // a short sound is padded with silence
@@ -67,13 +66,59 @@ std::optional<double> integratedLoudness(const float* samples, size_t frames, in
             stepEnergy[i / step] += y * y;
         }
     }
-    std::vector<double> blocks;  // mean square of each 400 ms block
+    std::vector<double> blocks;
     for (size_t s = 0; s + kStepsPerBlock <= stepEnergy.size(); ++s) {
         double sum = 0;
         for (int k = 0; k < kStepsPerBlock; ++k) sum += stepEnergy[s + k];
         blocks.push_back(sum / static_cast<double>(block));
     }
+    return blocks;
+}
 
+// --- True peak ---
+
+constexpr int kOversample = 4;
+constexpr int kTapsPerPhase = 24;  // interpolation taps around each point between two samples
+
+double besselI0(double x) {
+    double sum = 1, term = 1;
+    for (int k = 1; k < 30; ++k) {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+    }
+    return sum;
+}
+
+// Kaiser-windowed sinc interpolators for the points 1/4, 2/4 and 3/4 of the way from a sample
+// to the next; the point on the sample is the sample itself. Each phase sums to 1, so a steady
+// level reads the same between the samples as on them.
+struct Interpolator {
+    double taps[kOversample][kTapsPerPhase] = {};
+    Interpolator() {
+        constexpr double kBeta = 6.0;
+        constexpr double half = kTapsPerPhase / 2.0;
+        for (int k = 1; k < kOversample; ++k) {
+            double sum = 0;
+            for (int j = 0; j < kTapsPerPhase; ++j) {
+                // Distance from the point to the sample under tap j.
+                const double d = static_cast<double>(k) / kOversample + half - 1 - j;
+                const double sinc = std::sin(M_PI * d) / (M_PI * d);
+                const double r = d / half;
+                const double window =
+                    besselI0(kBeta * std::sqrt(std::max(0.0, 1 - r * r))) / besselI0(kBeta);
+                taps[k][j] = sinc * window;
+                sum += taps[k][j];
+            }
+            for (double& t : taps[k]) t /= sum;
+        }
+    }
+};
+
+}  // namespace
+
+std::optional<double> integratedLoudness(const float* samples, size_t frames, int channels,
+                                         int rate) {
+    const std::vector<double> blocks = blockEnergies(samples, frames, channels, rate);
     auto gatedMean = [&](double gate) -> std::optional<double> {
         double sum = 0;
         size_t n = 0;
@@ -86,6 +131,74 @@ std::optional<double> integratedLoudness(const float* samples, size_t frames, in
     if (!aboveAbsolute) return std::nullopt;
     const std::optional<double> aboveRelative = gatedMean(lufsOf(*aboveAbsolute) + kRelativeGate);
     return lufsOf(aboveRelative ? *aboveRelative : *aboveAbsolute);
+}
+
+std::optional<double> maxMomentaryLoudness(const float* samples, size_t frames, int channels,
+                                           int rate) {
+    const std::vector<double> blocks = blockEnergies(samples, frames, channels, rate);
+    const auto loudest = std::max_element(blocks.begin(), blocks.end());
+    if (loudest == blocks.end() || *loudest <= 0 || lufsOf(*loudest) <= kAbsoluteGate)
+        return std::nullopt;
+    return lufsOf(*loudest);
+}
+
+double samplePeak(const float* samples, size_t frames, int channels) {
+    double peak = 0;
+    for (size_t i = 0; i < frames * static_cast<size_t>(std::max(channels, 0)); ++i)
+        peak = std::max(peak, static_cast<double>(std::fabs(samples[i])));
+    return peak;
+}
+
+std::vector<float> truePeakPerFrame(const float* samples, size_t frames, int channels, bool wrap) {
+    static const Interpolator interp;
+    std::vector<float> peaks(frames, 0.0f);
+    if (channels < 1 || frames == 0) return peaks;
+    const auto n = static_cast<long long>(frames);
+    const long long first = -(kTapsPerPhase / 2 - 1);  // tap 0 relative to the sample
+    for (int c = 0; c < channels; ++c) {
+        auto at = [&](long long m) -> double {
+            if (m < 0 || m >= n) {
+                if (!wrap) return 0.0;
+                m = ((m % n) + n) % n;
+            }
+            return samples[static_cast<size_t>(m) * static_cast<size_t>(channels) +
+                           static_cast<size_t>(c)];
+        };
+        for (long long i = 0; i < n; ++i) {
+            double peak = std::fabs(at(i));
+            const bool inside = i + first >= 0 && i + first + kTapsPerPhase <= n;
+            const float* base =
+                inside ? samples + static_cast<size_t>(i + first) * static_cast<size_t>(channels) +
+                             static_cast<size_t>(c)
+                       : nullptr;
+            for (int k = 1; k < kOversample; ++k) {
+                double y = 0;
+                if (base) {
+                    for (int j = 0; j < kTapsPerPhase; ++j)
+                        y += interp.taps[k][j] *
+                             base[static_cast<size_t>(j) * static_cast<size_t>(channels)];
+                } else {
+                    for (int j = 0; j < kTapsPerPhase; ++j)
+                        y += interp.taps[k][j] * at(i + first + j);
+                }
+                peak = std::max(peak, std::fabs(y));
+            }
+            auto& slot = peaks[static_cast<size_t>(i)];
+            slot = std::max(slot, static_cast<float>(peak));
+        }
+    }
+    return peaks;
+}
+
+double truePeak(const float* samples, size_t frames, int channels, bool wrap) {
+    const std::vector<float> peaks = truePeakPerFrame(samples, frames, channels, wrap);
+    double peak = 0;
+    for (float p : peaks) peak = std::max(peak, static_cast<double>(p));
+    return peak;
+}
+
+double toDb(double linear) {
+    return linear > 0 ? 20.0 * std::log10(linear) : -HUGE_VAL;
 }
 
 std::optional<double> playedLoudness(const Sound& sound) {

@@ -11,16 +11,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "tools/assetgen/assets.h"
+#include "tools/assetgen/encode.h"
+#include "tools/assetgen/loudness.h"
 
 namespace assetgen {
 
 namespace {
 
-constexpr double kPeakDb = -1.2;       // leaves room for the small overshoot of lossy coding
-constexpr double kBlastPeakDb = -2.5;  // lossy coding overshoots more on the blast's low burst
+// Working level of a freshly rendered sound; the mastering below sets the level it ships at.
+constexpr double kPeakDb = -1.2;
 
 double timeOf(size_t i) {
     return static_cast<double>(i) / kSampleRate;
@@ -34,7 +38,7 @@ Sound finishMono(Mono m, double fadeOut = 0.01) {
     return s;
 }
 
-Sound finishStereo(Mono l, Mono r, double fadeOut = 0.01, double peakDb = kPeakDb) {
+Sound finishStereo(Mono l, Mono r, double fadeOut = 0.01) {
     const size_t n = std::max(l.size(), r.size());
     l.resize(n, 0.0f);
     r.resize(n, 0.0f);
@@ -43,7 +47,7 @@ Sound finishStereo(Mono l, Mono r, double fadeOut = 0.01, double peakDb = kPeakD
     fadeEdges(l, 0.002, fadeOut);
     fadeEdges(r, 0.002, fadeOut);
     Sound s = stereoSound(l, r);
-    normalize(s, peakDb);
+    normalize(s, kPeakDb);
     return s;
 }
 
@@ -112,7 +116,8 @@ Sound fuseHiss() {
 
 // A blade through juicy fruit: a bright swish, then a wet squelch sliding down that gurgles for
 // a moment, and droplets. It is the sound the player makes most and wants to hear, so it is
-// dense: the squelch is held for a fifth of a second and saturated a little.
+// dense: the squelch is held for a fifth of a second and saturated a little. The blade and the
+// squelch sit in the middle and the droplets spatter to either side.
 Sound wetSlice() {
     Mono out = silence(0.45);
     Noise noise(0x511c), wet(0x5e7), gurgleNoise(0x9a61);
@@ -142,20 +147,25 @@ Sound wetSlice() {
         out[i] = static_cast<float>(0.9 * swish + blade + squish);
     }
     // Droplets: short upward chirps.
+    Mono left = out, right = out;
     Rng rng(0xd809);
     for (int d = 0; d < 9; ++d) {
         const size_t at = toFrames(rng.range(0.05, 0.34));
         const double f0 = rng.range(700, 1300), amp = rng.range(0.12, 0.25);
+        const auto [gl, gr] = panGains(d % 2 == 0 ? rng.range(-0.8, -0.2) : rng.range(0.2, 0.8));
         double ph = 0;
         for (size_t k = 0; k < toFrames(0.03) && at + k < out.size(); ++k) {
             const double t = timeOf(k);
             ph += f0 * (1 + 1.5 * t / 0.03) / kSampleRate;
-            out[at + k] +=
-                static_cast<float>(amp * std::sin(2 * M_PI * ph) * pluckEnv(t, 0.001, 0.008));
+            // Equal-power gains scaled so a droplet in the middle is as loud as before.
+            const double drop = M_SQRT2 * amp * std::sin(2 * M_PI * ph) * pluckEnv(t, 0.001, 0.008);
+            left[at + k] += static_cast<float>(gl * drop);
+            right[at + k] += static_cast<float>(gr * drop);
         }
     }
-    for (float& v : out) v = softClip(1.3f * v);
-    return finishMono(out, 0.05);
+    for (float& v : left) v = softClip(1.3f * v);
+    for (float& v : right) v = softClip(1.3f * v);
+    return finishStereo(left, right, 0.05);
 }
 
 // A rising arpeggio of bell notes, panned from left to right, the last note ringing longest,
@@ -237,8 +247,7 @@ Sound bombBoom() {
         l[i] = softClip(static_cast<float>(left * 0.9));
         r[i] = softClip(static_cast<float>(right * 0.9));
     }
-    // Lower peak: lossy coding overshoots more on this low, clipped burst.
-    return finishStereo(l, r, 0.4, kBlastPeakDb);
+    return finishStereo(l, r, 0.4);
 }
 
 // A soft, round pop with a tiny click on top.
@@ -420,13 +429,36 @@ Mono lead(double hz, double seconds) {
     return out;
 }
 
+// The play tune's kick: its thump starts higher and dies sooner than the menu's, and a short
+// knock on top carries the beat where phone speakers play.
+Mono punchKick(uint64_t seed) {
+    Mono out(toFrames(0.2));
+    Noise noise(seed);
+    Biquad knockTone;
+    knockTone.set(Biquad::Type::BandPass, 1400, 1.2);
+    double phase = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = timeOf(i);
+        const double f = 68 + 150 * std::exp(-t / 0.025);
+        phase += f / kSampleRate;
+        const double body = std::sin(2 * M_PI * phase) * pluckEnv(t, 0.001, 0.06);
+        const double knock = 1.4 * knockTone.process(noise.next()) * pluckEnv(t, 0.0005, 0.012);
+        out[i] = static_cast<float>(body + knock);
+    }
+    fadeEdges(out, 0, 0.02);
+    return out;
+}
+
 // A bouncy tune in C major, 140 beats per minute, eight bars of 4/4: square lead, off-beat plucked
-// chords, a walking eighth-note bass and a full drum kit.
+// chords over a soft organ-like pad, a walking eighth-note bass and a full drum kit. Phone
+// speakers play little under 150 Hz, so the tune's weight sits in the middle: the bass is bright
+// and walks between root and octave, the chords and the pad carry the body, and the kick is a
+// short thump with a knock.
 Sound playTune() {
     Loop loop(140, 4, 8);
     const double beat = loop.beatSeconds();
     // C, G, Am, F, C, G, F, G.
-    const int roots[] = {36, 43, 45, 41, 36, 43, 41, 43};
+    const int roots[] = {48, 43, 45, 41, 48, 43, 41, 43};
     const std::vector<int> chords[] = {{60, 64, 67}, {59, 62, 67}, {60, 64, 69}, {60, 65, 69},
                                        {60, 64, 67}, {59, 62, 67}, {60, 65, 69}, {59, 62, 67}};
     const std::vector<Note> melody = {
@@ -447,21 +479,23 @@ Sound playTune() {
                      0.1);
     uint64_t seed = 100;
     for (int bar = 0; bar < 8; ++bar) {
-        // Bass: root, root, octave, root, fifth, root, octave, fifth.
-        const int walk[] = {0, 0, 12, 0, 7, 0, 12, 7};
+        // Bass: root, octave, root, octave, fifth, octave, root, fifth.
+        const int walk[] = {0, 12, 0, 12, 7, 12, 0, 7};
         for (int e = 0; e < 8; ++e)
-            loop.add(bass(noteHz(roots[bar] + walk[e]), 0.42 * beat), loop.frameOf(bar, e * 0.5),
-                     0.3f, 0);
+            loop.add(bass(noteHz(roots[bar] + walk[e]), 0.42 * beat, 0.8),
+                     loop.frameOf(bar, e * 0.5), 0.22f, 0);
         for (double b : {0.5, 1.5, 2.5, 3.5}) {
             double pan = -0.5;
             for (int midi : chords[bar]) {
-                loop.add(pluck(noteHz(midi), 0.35 * beat, seed++, 0.6), loop.frameOf(bar, b), 0.14f,
+                loop.add(pluck(noteHz(midi), 0.35 * beat, seed++, 0.6), loop.frameOf(bar, b), 0.2f,
                          pan);
                 pan += 0.5;
             }
         }
+        for (int midi : chords[bar])
+            loop.add(pad(noteHz(midi), 3.6 * beat), loop.frameOf(bar, 0), 0.07f, -0.2);
         for (double b : {0.0, 2.0, 2.5})
-            loop.add(kick(), loop.frameOf(bar, b), b == 2.5 ? 0.35f : 0.55f, 0);
+            loop.add(punchKick(seed++), loop.frameOf(bar, b), b == 2.5 ? 0.3f : 0.45f, 0);
         for (double b : {1.0, 3.0}) loop.add(snare(seed++), loop.frameOf(bar, b), 0.42f, 0.05);
         for (int e = 0; e < 8; ++e) {
             const bool open = e == 7;
@@ -481,53 +515,111 @@ namespace {
 
 // The mix. Every sound is set to a loudness, not to a peak: set by their peaks, the sparse
 // slice came out the quietest effect and a dense hiss among the loudest. Figures are LUFS of
-// the file as it plays on two speakers. The sound manager plays the throw, the fuse, the slice
-// and the music at half volume (-6 dB) and the rest at full volume, so as heard: the slice -16,
-// the call-outs -18.2 to -17.4 (bigger combos a little louder), the blast -19.5, the throw -22,
-// the fuse -26; the music -22, six under the slice; the banner's sparkle -20.5, under the
-// call-outs it goes with; the button -19.
+// the file as it plays on two speakers (a mono file counts on both).
+//
+// The sound manager plays the throw, the fuse, the slice and the music at half volume (-6 dB)
+// and the rest at full volume. Heard at those volumes, the slice leads: -16, and its loudest
+// moment and its peaks above those of anything else. The call-outs -20.5 to -19.7 (bigger
+// combos a little louder; their first notes ring about 3 LU over that, still under the slice),
+// the button -21, the banner's sparkle -21.5 under the call-outs it goes with, the blast -22.8
+// (its first 400 ms are 6 LU louder than its long roar, and those are kept under the slice),
+// the throw -23.5, the fuse -26; the music -23, seven under the slice, which leaves the fuse
+// three under it where the bomb's warning still carries.
 namespace level {
-constexpr double kSlice = -10.0;
-constexpr double kGreat = -18.2, kPerfect = -17.8, kUnbelievable = -17.4;
-constexpr double kBlast = -19.5;
-constexpr double kThrow = -16.0;
-constexpr double kFuse = -20.0;
-constexpr double kSparkle = -20.5;
-constexpr double kButton = -19.0;
-constexpr double kMusic = -16.0;
+constexpr double kHalfVolume = -6.0;  // dB of the sound manager's 0.5
+constexpr double kSlice = -16.0 - kHalfVolume;
+constexpr double kGreat = -20.5, kPerfect = -20.1, kUnbelievable = -19.7;
+constexpr double kBlast = -22.8;
+constexpr double kThrow = -23.5 - kHalfVolume;
+constexpr double kFuse = -26.0 - kHalfVolume;
+constexpr double kSparkle = -21.5;
+constexpr double kButton = -21.0;
+constexpr double kMusic = -23.0 - kHalfVolume;
 }  // namespace level
 
-// `render` set to `lufs`; a level the limiter cannot reach is said at build time.
-std::function<Sound()> atLoudness(const char* name, std::function<Sound()> render, double lufs,
-                                  double ceilingDb = kPeakDb) {
+// True peaks of the files once decoded, in dBTP. The slice is the one sound allowed up to the
+// ceiling every file keeps (a hair under -1 dBTP, where converters start to clip); everything
+// else keeps its peaks, as heard, a decibel under the slice's, so at full volume 7 dB lower
+// and at half volume 1 dB lower.
+namespace peak {
+constexpr double kSlice = -1.2;
+constexpr double kHalfVolume = kSlice - 1.0;
+constexpr double kFullVolume = kSlice + level::kHalfVolume - 1.0;
+}  // namespace peak
+
+// `render` mastered for its file: set to `lufs` with its true peak at or under `ceilingDb`, as
+// the file decodes. Lossy coding lifts the peaks of dense, clipped sounds over what it was
+// given (by up to 3 dB on the slice) and drops the top octave the loudness meter weighs most,
+// so the sound is encoded and decoded here as the game will, then set again, aiming off by what
+// the coding moved, until the decoded file holds both. A level or a peak it cannot reach is said
+// at build time.
+std::function<Sound()> mastered(const char* name, const std::string& path,
+                                std::function<Sound()> render, double lufs, double ceilingDb) {
+    const std::string extension = std::filesystem::path(path).extension().string();
     return [=] {
-        Sound s = render();
-        const double reached = setLoudness(s, lufs, ceilingDb);
-        if (reached < lufs - 0.3)
-            std::fprintf(stderr, "pelmora_assetgen: %s reaches only %.1f LUFS of %.1f\n", name,
-                         reached, lufs);
+        const Sound rendered = render();
+        double aim = lufs, limit = ceilingDb;
+        Sound s;
+        double decodedPeakDb = 0, decodedLufs = 0;
+        for (int round = 0; round < 8; ++round) {
+            s = rendered;
+            setLoudness(s, aim, limit);
+            std::vector<unsigned char> bytes;
+            Sound decoded;
+            std::string error;
+            if (!encodeSound(s, extension, bytes, error) ||
+                !decodeSound(bytes, extension, decoded, error)) {
+                std::fprintf(stderr, "pelmora_assetgen: %s: %s\n", name, error.c_str());
+                return s;  // writing it fails again and reports the file
+            }
+            decoded.loop = s.loop;
+            decodedPeakDb = toDb(
+                truePeak(decoded.samples.data(), decoded.frames(), decoded.channels, decoded.loop));
+            decodedLufs = playedLoudness(decoded).value_or(-HUGE_VAL);
+            const bool peakHolds = decodedPeakDb <= ceilingDb;
+            if (peakHolds && std::fabs(decodedLufs - lufs) <= 0.1) break;
+            if (!peakHolds) limit -= decodedPeakDb - ceilingDb + 0.05;
+            aim += lufs - decodedLufs;
+        }
+        if (std::fabs(decodedLufs - lufs) > 0.3)
+            std::fprintf(stderr, "pelmora_assetgen: %s decodes at %.1f LUFS, not %.1f\n", name,
+                         decodedLufs, lufs);
+        if (decodedPeakDb > ceilingDb)
+            std::fprintf(stderr, "pelmora_assetgen: %s peaks at %.2f dBTP decoded, over %.1f\n",
+                         name, decodedPeakDb, ceilingDb);
         return s;
     };
+}
+
+void addMastered(AssetList& list, const std::string& path, const char* name,
+                 std::function<Sound()> render, double lufs, double ceilingDb) {
+    addSound(list, path, mastered(name, path, std::move(render), lufs, ceilingDb));
 }
 
 }  // namespace
 
 void addSoundAssets(AssetList& list) {
     // The tunes take longest; they are listed first so a worker starts on each at once.
-    addSound(list, "GameMusic/MenuSound.mp3", atLoudness("menu tune", menuTune, level::kMusic));
-    addSound(list, "GameMusic/MainSound.mp3", atLoudness("play tune", playTune, level::kMusic));
-    addSound(list, "GameMusic/ThrowFruit.mp3", atLoudness("throw", throwWhoosh, level::kThrow));
-    addSound(list, "GameMusic/Bombsound.mp3", atLoudness("fuse", fuseHiss, level::kFuse));
-    addSound(list, "GameMusic/FruitBoom.mp3", atLoudness("slice", wetSlice, level::kSlice));
-    addSound(list, "GameMusic/Hit_great.ogg", atLoudness("great", greatChime, level::kGreat));
-    addSound(list, "GameMusic/Hit_perfect.ogg",
-             atLoudness("perfect", perfectChime, level::kPerfect));
-    addSound(list, "GameMusic/Hit_unbelievable.ogg",
-             atLoudness("unbelievable", unbelievableChime, level::kUnbelievable));
-    addSound(list, "GameMusic/BombBoom.ogg",
-             atLoudness("blast", bombBoom, level::kBlast, kBlastPeakDb));
-    addSound(list, "GameMusic/Button.ogg", atLoudness("button", buttonPop, level::kButton));
-    addSound(list, "GameMusic/Special.ogg", atLoudness("sparkle", sparkle, level::kSparkle));
+    addMastered(list, "GameMusic/MenuSound.mp3", "menu tune", menuTune, level::kMusic,
+                peak::kHalfVolume);
+    addMastered(list, "GameMusic/MainSound.mp3", "play tune", playTune, level::kMusic,
+                peak::kHalfVolume);
+    addMastered(list, "GameMusic/ThrowFruit.mp3", "throw", throwWhoosh, level::kThrow,
+                peak::kHalfVolume);
+    addMastered(list, "GameMusic/Bombsound.mp3", "fuse", fuseHiss, level::kFuse, peak::kHalfVolume);
+    addMastered(list, "GameMusic/FruitBoom.mp3", "slice", wetSlice, level::kSlice, peak::kSlice);
+    addMastered(list, "GameMusic/Hit_great.ogg", "great", greatChime, level::kGreat,
+                peak::kFullVolume);
+    addMastered(list, "GameMusic/Hit_perfect.ogg", "perfect", perfectChime, level::kPerfect,
+                peak::kFullVolume);
+    addMastered(list, "GameMusic/Hit_unbelievable.ogg", "unbelievable", unbelievableChime,
+                level::kUnbelievable, peak::kFullVolume);
+    addMastered(list, "GameMusic/BombBoom.ogg", "blast", bombBoom, level::kBlast,
+                peak::kFullVolume);
+    addMastered(list, "GameMusic/Button.ogg", "button", buttonPop, level::kButton,
+                peak::kFullVolume);
+    addMastered(list, "GameMusic/Special.ogg", "sparkle", sparkle, level::kSparkle,
+                peak::kFullVolume);
 }
 
 }  // namespace assetgen

@@ -194,32 +194,85 @@ float softClip(float x) {
     return x < 0 ? -y : y;
 }
 
+double limitTruePeak(Sound& s, double ceilingDb) {
+    const size_t n = s.frames();
+    if (n == 0) return 0;
+    const double ceiling = std::pow(10.0, ceilingDb / 20.0);
+    constexpr double kLookaheadSeconds = 0.0015, kReleaseSeconds = 0.06;
+    const size_t look = std::max<size_t>(1, toFrames(kLookaheadSeconds));
+    const double release = 1.0 - std::exp(-1.0 / (kReleaseSeconds * s.rate));
+    const auto channels = static_cast<size_t>(s.channels);
+    double reductionDb = 0;  // the deepest cut of each pass, added up
+    // The gain changes the shape of the waveform a little around each peak it holds, and with
+    // it the peaks between the samples: a second or third pass catches what the first left.
+    for (int pass = 0; pass < 4; ++pass) {
+        const std::vector<float> peaks = truePeakPerFrame(s.samples.data(), n, s.channels, s.loop);
+        double worst = 0;
+        for (float p : peaks) worst = std::max(worst, static_cast<double>(p));
+        if (worst <= ceiling) break;
+        // Gain each frame needs, then the smallest gain needed within the look-ahead, then the
+        // release, then an average over the look-ahead: the gain has reached what a peak needs
+        // when the peak arrives. Frames before the start read as silence (gain 1); a loop
+        // reads round its seam. Indices run from -look so the average is defined from frame 0.
+        auto needed = [&](long long i) {
+            const auto len = static_cast<long long>(n);
+            if (i < 0 || i >= len) {
+                if (!s.loop) return 1.0;
+                i = ((i % len) + len) % len;
+            }
+            const double p = peaks[static_cast<size_t>(i)];
+            return p > ceiling ? ceiling / p : 1.0;
+        };
+        const size_t span = n + look;  // index k stands for frame k - look
+        std::vector<double> held(span);
+        for (size_t k = 0; k < span; ++k) {
+            const long long frame = static_cast<long long>(k) - static_cast<long long>(look);
+            double g = 1.0;
+            for (size_t j = 0; j < look; ++j)
+                g = std::min(g, needed(frame + static_cast<long long>(j)));
+            held[k] = g;
+        }
+        // Release: a loop is run round twice, so its start recovers from its end.
+        double level = 1.0;
+        for (int round = 0; round < (s.loop ? 2 : 1); ++round)
+            for (size_t k = 0; k < span; ++k) {
+                level = std::min(held[k], level + (1.0 - level) * release);
+                if (round + 1 == (s.loop ? 2 : 1)) held[k] = level;
+            }
+        double sum = 0, deepest = 1.0;
+        for (size_t k = 0; k < look; ++k) sum += held[k];
+        for (size_t i = 0; i < n; ++i) {
+            sum += held[i + look] - held[i];  // the window of frames i - look + 1 to i
+            const double gain = sum / static_cast<double>(look);
+            deepest = std::min(deepest, gain);
+            for (size_t c = 0; c < channels; ++c)
+                s.samples[i * channels + c] =
+                    static_cast<float>(s.samples[i * channels + c] * gain);
+        }
+        reductionDb -= 20.0 * std::log10(deepest);
+    }
+    // What is left over after the passes is a hair's breadth; scale it away.
+    const double left = truePeak(s.samples.data(), n, s.channels, s.loop);
+    if (left > ceiling) {
+        const auto g = static_cast<float>(ceiling / left);
+        for (float& v : s.samples) v *= g;
+        reductionDb -= 20.0 * std::log10(g);
+    }
+    return reductionDb;
+}
+
 double setLoudness(Sound& s, double lufs, double ceilingDb) {
-    const float ceiling = static_cast<float>(std::pow(10.0, ceilingDb / 20.0));
-    const float knee = 0.7f * ceiling;  // linear below, rounded towards the ceiling above
-    auto peak = [&] {
-        float p = 0;
-        for (float v : s.samples) p = std::max(p, std::fabs(v));
-        return p;
-    };
-    for (int round = 0; round < 6; ++round) {
+    double reached = -HUGE_VAL;
+    for (int round = 0; round < 8; ++round) {
         const std::optional<double> now = playedLoudness(s);
         if (!now) return -HUGE_VAL;
         const auto gain = static_cast<float>(std::pow(10.0, (lufs - *now) / 20.0));
         for (float& v : s.samples) v *= gain;
-        if (peak() <= ceiling) return lufs;
-        for (float& v : s.samples) {
-            const float a = std::fabs(v);
-            if (a <= knee) continue;
-            const float y = knee + (ceiling - knee) * std::tanh((a - knee) / (ceiling - knee));
-            v = v < 0 ? -y : y;
-        }
+        if (limitTruePeak(s, ceilingDb) == 0) return lufs;
+        reached = playedLoudness(s).value_or(-HUGE_VAL);
+        if (reached >= lufs - 0.05) return reached;
     }
-    // Still short: the last limiting stands, at whatever loudness it left.
-    const float p = peak();
-    if (p > ceiling)
-        for (float& v : s.samples) v *= ceiling / p;
-    return playedLoudness(s).value_or(-HUGE_VAL);
+    return reached;
 }
 
 void loopEcho(Mono& left, Mono& right, size_t delayFrames, float feedback, float mix) {
@@ -315,7 +368,7 @@ Mono pluck(double hz, double seconds, uint64_t seed, double brightness) {
     return out;
 }
 
-Mono bass(double hz, double seconds) {
+Mono bass(double hz, double seconds, double bright) {
     Mono out(toFrames(seconds + 0.05));
     Phase ph;
     Biquad lp;
@@ -323,8 +376,9 @@ Mono bass(double hz, double seconds) {
         const double t = static_cast<double>(i) / kSampleRate;
         const double p = ph.next(hz);
         const double env = adsr(t, 0.004, 0.18, 0.55, 0.05, seconds);
-        lp.set(Biquad::Type::LowPass, hz * (2.0 + 6.0 * pluckEnv(t, 0.002, 0.08)), 0.9);
-        const double raw = 0.6 * saw(p, hz / kSampleRate) + 0.8 * sine(p);
+        lp.set(Biquad::Type::LowPass,
+               hz * (2.0 + 6.0 * pluckEnv(t, 0.002, 0.08)) * (1.0 + 2.0 * bright), 0.9);
+        const double raw = 0.6 * saw(p, hz / kSampleRate) + 0.8 * (1.0 - 0.75 * bright) * sine(p);
         out[i] = static_cast<float>(env * lp.process(static_cast<float>(raw)));
     }
     return out;

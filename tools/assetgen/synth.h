@@ -103,10 +103,15 @@ void fadeEdges(Mono& m, double in, double out);
 void normalize(Sound& s, double peakDb);
 // Soft saturation that keeps small signals linear.
 float softClip(float x);
-// Scales the sound to `lufs` as it plays (see playedLoudness), keeping every sample within
-// `ceilingDb` dBFS: peaks that would pass it are rounded off by a soft limiter and the level is
-// made up again, a few rounds until both hold. Returns the loudness reached, which falls short
-// of `lufs` only when the limiter could not make room.
+// Holds the sound's true peak (four times oversampled, see truePeak) at or under `ceilingDb`
+// dBTP: the gain comes down smoothly just before a peak that would pass it and recovers over
+// about 60 ms, the same on both channels so the stereo image stays put. A loop is limited
+// around its seam. Returns how far the gain came down at most, in dB (0 when nothing passed).
+double limitTruePeak(Sound& s, double ceilingDb);
+// Scales the sound to `lufs` as it plays (see playedLoudness), keeping its true peak within
+// `ceilingDb` dBTP with limitTruePeak and making the level up again, a few rounds until both
+// hold. Returns the loudness reached, which falls short of `lufs` only when the limiter could
+// not make room.
 double setLoudness(Sound& s, double lufs, double ceilingDb);
 // A feedback echo processed around a loop, so its tail wraps into the start as it would when the
 // loop repeats: the buffer is run twice and the second pass is kept.
@@ -120,8 +125,10 @@ Mono bell(double hz, double seconds, double brightness = 1.0);
 Mono marimba(double hz, double seconds);
 // Plucked string (Karplus-Strong).
 Mono pluck(double hz, double seconds, uint64_t seed, double brightness = 0.5);
-// Round synth bass: filtered saw plus sine, short pluck envelope.
-Mono bass(double hz, double seconds);
+// Round synth bass: filtered saw plus sine, short pluck envelope. `bright` from 0 (round) to 1
+// opens the filter and leans on the saw, so the line is heard through its overtones on small
+// speakers that cannot play its fundamental.
+Mono bass(double hz, double seconds, double bright = 0.0);
 // Soft pad: detuned saws through a low-pass, slow attack and release.
 Mono pad(double hz, double seconds);
 Mono kick(double seconds = 0.35);
