@@ -13,13 +13,13 @@
 #include "levels/LevelStars.h"
 
 namespace {
-// The target row, under the score digits: stars 28 points apart from x 34, the next star's
-// score from x 108, all centred on one line.
-constexpr float kRowBelowTop = 98.f;
+// The target row, under the score digits: stars 30 points apart from x 34, the next star's
+// score from x 114, all centred on one line.
+constexpr float kRowBelowTop = 100.f;
 constexpr float kFirstStarX = 34.f;
-constexpr float kStarStep = 28.f;
-constexpr float kNextStarLeft = 108.f;
-constexpr float kNextStarSize = 30.f;
+constexpr float kStarStep = 30.f;
+constexpr float kNextStarLeft = 114.f;
+constexpr float kNextStarSize = 34.f;
 // A star not yet earned: the same star, darkened.
 const eng::Color3B kUnlitStar{80, 70, 60};
 }  // namespace

@@ -109,6 +109,11 @@ protected:
     eng::Size windowSize() const override { return GetParam().window; }
     void SetUp() override {
         LevelHintTest::SetUp();
+        // The game's font, so that the labels have their real sizes.
+        std::filesystem::create_directories(m_resources.path() + "/fonts");
+        std::filesystem::copy_file(std::string(PELMORA_TEST_RESOURCES) + "/fonts/Marker Felt.ttf",
+                                   m_resources.path() + "/fonts/Marker Felt.ttf",
+                                   std::filesystem::copy_options::overwrite_existing);
         CLevelTask::ResetInstance();
         std::filesystem::create_directories(m_resources.path() + "/Date");
         std::ofstream(m_resources.path() + "/Date/Task.json") << kTasks;
@@ -148,6 +153,7 @@ TEST_P(StartHintTargets, TheWholePictureShowsTheLevelsStarScoresAndWhatOpensTheN
         if (auto* label =
                 dynamic_cast<eng::LabelTTF*>(hint->getChildByTag(GameHint::kStarScoreTag + i))) {
             shown.push_back(label->getString());
+            EXPECT_GT(label->getContentSize().width, 0.f);
             EXPECT_TRUE(inside(card, worldBox(label))) << label->getString();
         }
     EXPECT_EQ(shown, c.starScores);

@@ -289,9 +289,9 @@ Canvas drawMainBackground() {
 // One star of the level's target row under the score: the end panel's gold star, small. The
 // play scene darkens it while the star is not yet earned.
 Canvas drawTargetStar() {
-    constexpr int kS = 30;
+    constexpr int kS = 32;
     Canvas c(kS, kS);
-    goldStar(c.cr(), kS, kS, kS / 2.0, kS / 2.0 + 0.5, 12.5);
+    goldStar(c.cr(), kS, kS, kS / 2.0, kS / 2.0 + 0.5, 13.5);
     return c;
 }
 
