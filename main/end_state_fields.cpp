@@ -14,7 +14,8 @@ namespace pelmora {
 namespace {
 
 // stars < 0: the classic screen, which rates nothing.
-void writeScreen(eng::JsonWriter& w, const char* kind, int score, int best, int stars) {
+void writeScreen(eng::JsonWriter& w, const char* kind, int score, int best, int stars,
+                 bool newBest) {
     w.StartObject();
     w.Key("kind");
     w.String(kind);
@@ -27,6 +28,8 @@ void writeScreen(eng::JsonWriter& w, const char* kind, int score, int best, int 
         w.Int(stars);
     else
         w.Null();
+    w.Key("new_best");
+    w.Bool(newBest);
     w.EndObject();
 }
 
@@ -36,10 +39,10 @@ void writeEnd(eng::JsonWriter& w) {
         for (eng::Node* child : view.game->getChildren()) {
             if (const auto* level = dynamic_cast<const CGameEnd*>(child))
                 return writeScreen(w, "level", level->getShownScore(), level->getShownBest(),
-                                   level->getStarNum());
+                                   level->getStarNum(), level->IsNewBest());
             if (const auto* classic = dynamic_cast<const ClassicEnd*>(child))
                 return writeScreen(w, "classic", classic->getShownScore(), classic->getShownBest(),
-                                   -1);
+                                   -1, classic->IsNewBest());
         }
     }
     w.Null();

@@ -2,6 +2,7 @@
 #include "screens/CGameEnd.h"
 
 #include <string>
+#include <utility>
 
 #include "app/GlobalState.h"
 #include "audio/CGameMusic.h"
@@ -13,6 +14,7 @@
 #include "engine/services/settings_store.h"
 #include "levels/CLevelTask.h"
 #include "levels/GameHint.h"
+#include "levels/LevelStars.h"
 #include "play/CGameMain.h"
 #include "records/PlayerData.h"
 #include "rewards/AdvScene.h"
@@ -23,11 +25,18 @@
 
 namespace {
 
-// Where the earned stars stand, relative to the visible centre; the middle one sits lower.
+// Where things stand on the board, from its centre.
 const eng::Vec2 kStarPlaces[3] = {{-100.f, -150.f}, {0.f, -165.f}, {100.f, -150.f}};
+constexpr eng::Vec2 kNextAt{350.f, 85.f};
+constexpr eng::Vec2 kReplayAt{-340.f, 5.f};
+constexpr eng::Vec2 kScoreAt{0.f, 15.f};
+constexpr eng::Vec2 kBestAt{0.f, -65.f};
 
 // The highest level from which a game can still open the next one.
-constexpr int kLastOpeningLevel = 15;
+constexpr int kLastOpeningLevel = PlayerData::kLevelCount - 1;
+
+// How the next level button looks while the next level stays shut: greyed, with a lock.
+const eng::Color3B kShutTint{110, 110, 110};
 
 }  // namespace
 
@@ -51,29 +60,35 @@ bool CGameEnd::init() {
     else
         ENG_LOG("level %d has no task record; rated 0 stars, nothing stored, no level opened",
                 g_iLevel);
-    GetStar(m_iStarNum);
 
     const eng::Size win = eng::Director::getInstance()->getWinSize();
-    const float cx = win.width / 2.f;
-    const float cy = win.height / 2.f;
-    end_screen::AddPicture(this, "PauseScene/PauseScene.png", {cx, cy}, win.width / 960.f, 0);
-    end_screen::AddPicture(this, "GameEnd/LevelEnd.png", {cx, cy}, 1.f, 1);
-    end_screen::AddPicture(this, "GameEnd/EndTitle.png", {cx, cy + 135.f}, 1.f, 1);
-    end_screen::AddPicture(this, "GameEnd/StarPos.png", {cx, cy - 160.f}, 1.f, 1);
-
-    eng::MenuItemSprite* next =
-        end_screen::Button("GameEnd/NextLevel.png", 0.8f, {cx + 350.f, cy + 85.f},
-                           [this](eng::Ref* s) { NextLevel(s); });
+    eng::MenuItemSprite* next = end_screen::Button("GameEnd/NextLevel.png", 0.8f, {},
+                                                   [this](eng::Ref* s) { NextLevel(s); });
     eng::MenuItemSprite* back =
         end_screen::Button("GameMenu/GameExit.png", 1.2f, {46.f, win.height - 46.f},
                            [this](eng::Ref* s) { ReturnLevel(s); });
     // Escape in a window goes back, as on the level select, once no offer covers the screen.
     if (back) back->setClosesPopup(true);
-    eng::MenuItemSprite* replay = end_screen::Button(
-        "GameEnd/ReStare.png", 0.8f, {cx - 340.f, cy + 5.f}, [this](eng::Ref* s) { ReStart(s); });
+    eng::MenuItemSprite* replay =
+        end_screen::Button("GameEnd/ReStare.png", 0.8f, {}, [this](eng::Ref* s) { ReStart(s); });
     eng::MenuItemSprite* settings =
         end_screen::Button("GameMenu/Settle.png", 1.2f, {win.width - 46.f, win.height - 46.f},
                            [this](eng::Ref* s) { SettingBt(s); });
+
+    m_board = end_screen::FitBoard({win.width / 2.f, win.height / 2.f},
+                                   -kReplayAt.x + end_screen::HalfWidth(replay),
+                                   kNextAt.x + end_screen::HalfWidth(next));
+    GetStar(m_iStarNum);
+    const float s = m_board.scale;
+    end_screen::AddBackdrop(this, win);
+    end_screen::AddPicture(this, "GameEnd/LevelEnd.png", m_board.centre, s, 1);
+    end_screen::AddPicture(this, "GameEnd/EndTitle.png", m_board.at({0.f, 135.f}), s, 1);
+    end_screen::AddPicture(this, "GameEnd/StarPos.png", m_board.at({0.f, -160.f}), s, 1);
+    for (auto [button, offset] : {std::pair{next, kNextAt}, std::pair{replay, kReplayAt}}) {
+        if (!button) continue;
+        button->setPosition(m_board.at(offset));
+        button->setScale(s);
+    }
     if (eng::Menu* menu = eng::Menu::create(next, back, replay, settings, nullptr)) {
         menu->setPosition(0.f, 0.f);
         addChild(menu, 5);
@@ -82,14 +97,17 @@ bool CGameEnd::init() {
     // The best as it stood before this game: storing comes after.
     m_iShownBest = PlayerData::getInstance()->findLevelData(g_iLevel);
     m_iShownScore = S;
-    end_screen::AddScore(this, m_iShownBest, {cx, cy - 65.f});
-    end_screen::AddScore(this, m_iShownScore, {cx, cy + 15.f});
+    end_screen::AddScore(this, m_iShownBest, m_board.at(kBestAt), s);
+    end_screen::AddScore(this, m_iShownScore, m_board.at(kScoreAt), s);
+    if (IsNewBest()) end_screen::AddNewBest(this, m_board, kScoreAt);
 
     if (AdvScene* offer = AdvScene::create()) {
         offer->addAdvScene(2);
         addChild(offer, 10);
     }
     if (task) saveResult(S);
+    // Only now: this very game may have opened the next level.
+    if (!NextLevelOpen()) ShowShut(next);
     ThisTouch::getInstance()->AddTouth(this);
     return true;
 }
@@ -97,8 +115,7 @@ bool CGameEnd::init() {
 // --- Stars ---
 
 int CGameEnd::CountStars(int score, const CurTask& task) {
-    return int(score >= task.m_iOneStar) + int(score >= task.m_iTwoStar) +
-           int(score >= task.m_iThreeStar);
+    return level_stars::StarsFor(score, task);
 }
 
 void CGameEnd::GetStar(int count) {
@@ -108,10 +125,8 @@ void CGameEnd::GetStar(int count) {
 
 void CGameEnd::setStarPos(int n) {
     if (n < 1 || n > 3) return;
-    const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
-    const eng::Vec2 place = kStarPlaces[n - 1];
-    end_screen::AddPicture(this, "GameEnd/Star.png",
-                           {visible.width / 2.f + place.x, visible.height / 2.f + place.y}, 1.f, 4);
+    end_screen::AddPicture(this, "GameEnd/Star.png", m_board.at(kStarPlaces[n - 1]), m_board.scale,
+                           4);
 }
 
 // --- Storing the result ---
@@ -131,14 +146,31 @@ void CGameEnd::saveResult(int score) {
 
 // --- Buttons ---
 
+bool CGameEnd::NextLevelOpen() const {
+    // Read after the result was stored: this game may just have opened the next level.
+    const int pass = PlayerData::getInstance()->getPassLevel();
+    return (pass == g_iLevel && m_iStarNum >= 2 && g_iLevel <= kLastOpeningLevel) ||
+           pass > g_iLevel;
+}
+
+void CGameEnd::ShowShut(eng::MenuItemSprite* next) {
+    if (!next) return;
+    // Still pressable: a press says what the next level takes.
+    for (eng::Node* image : {next->getNormalImage(), next->getSelectedImage()})
+        if (image) image->setColor(kShutTint);
+    if (eng::Sprite* lock = eng::Sprite::create("GameEnd/Lock.png")) {
+        const eng::Size size = next->getContentSize();
+        // On the arrow's face, clear of the caption beneath it.
+        lock->setPosition(size.width / 2.f, size.height * 0.62f);
+        lock->setName(kLockName);
+        next->addChild(lock, 1);
+    }
+}
+
 void CGameEnd::NextLevel(eng::Ref* sender) {
     (void)sender;
     CGameMusic::getInstance()->PlayEff(kSoundButton);
-    // Read after the result was stored: this game may just have opened the next level.
-    const int pass = PlayerData::getInstance()->getPassLevel();
-    const bool mayMoveOn =
-        (pass == g_iLevel && m_iStarNum >= 2 && g_iLevel <= kLastOpeningLevel) || pass > g_iLevel;
-    if (!mayMoveOn) {
+    if (!NextLevelOpen()) {
         if (GameHint* hint = GameHint::create()) {
             hint->EndHint();
             addChild(hint, 10);

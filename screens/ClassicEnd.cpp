@@ -1,5 +1,7 @@
 #include "screens/ClassicEnd.h"
 
+#include <utility>
+
 #include "app/GlobalState.h"
 #include "audio/CGameMusic.h"
 #include "engine/core/director.h"
@@ -11,6 +13,14 @@
 #include "screens/ThisTouch.h"
 #include "status/CPlayerScore.h"
 
+namespace {
+// Where things stand on the board, from its centre.
+constexpr eng::Vec2 kHomeAt{350.f, 85.f};
+constexpr eng::Vec2 kReplayAt{-340.f, 5.f};
+constexpr eng::Vec2 kScoreAt{-10.f, 10.f};
+constexpr eng::Vec2 kBestAt{-10.f, -70.f};
+}  // namespace
+
 ClassicEnd* ClassicEnd::create() {
     return eng::createWith<ClassicEnd>();
 }
@@ -21,16 +31,25 @@ bool ClassicEnd::init() {
     CGameMusic::getInstance()->FindEffStop(kSoundBombFuse);
 
     const eng::Size win = eng::Director::getInstance()->getWinSize();
-    const float cx = win.width / 2.f;
-    const float cy = win.height / 2.f;
-    end_screen::AddPicture(this, "PauseScene/PauseScene.png", {cx, cy}, win.width / 960.f, 0);
-    end_screen::AddPicture(this, "GameEnd/ClassianEnd.png", {cx, cy}, 1.f, 1);
+    eng::MenuItemSprite* home =
+        end_screen::Button("GameEnd/Home.png", 0.8f, {}, [this](eng::Ref* s) { ToHome(s); });
+    // Escape in a window goes home, as back does on the mode select, once no offer covers it.
+    if (home) home->setClosesPopup(true);
+    eng::MenuItemSprite* replay =
+        end_screen::Button("GameEnd/ReStare.png", 0.8f, {}, [this](eng::Ref* s) { ReToPlay(s); });
+    const end_screen::Board board = end_screen::FitBoard(
+        {win.width / 2.f, win.height / 2.f}, -kReplayAt.x + end_screen::HalfWidth(replay),
+        kHomeAt.x + end_screen::HalfWidth(home));
+    const float s = board.scale;
+    end_screen::AddBackdrop(this, win);
+    end_screen::AddPicture(this, "GameEnd/ClassianEnd.png", board.centre, s, 1);
 
     // A better best is on disk before any button can be pressed.
     const CPlayerScore* score = CPlayerScore::peek();
     const int S = score ? score->getCurScore() : 0;
     PlayerData* data = PlayerData::getInstance();
-    if (data->getScore() < S) {
+    m_bNewBest = data->getScore() < S;
+    if (m_bNewBest) {
         data->SetMaxScore(S);
         data->saveMaxScore();
     }
@@ -38,16 +57,17 @@ bool ClassicEnd::init() {
     // The best label is made after storing, so it includes this game.
     m_iShownBest = data->getScore();
     m_iShownScore = S;
-    end_screen::AddScore(this, m_iShownBest, {cx - 10.f, cy - 70.f});
-    end_screen::AddScore(this, m_iShownScore, {cx - 10.f, cy + 10.f});
-    end_screen::AddPicture(this, "GameEnd/EndTitle.png", {cx, cy + 135.f}, 1.f, 1);
+    end_screen::AddScore(this, m_iShownBest, board.at(kBestAt), s);
+    end_screen::AddScore(this, m_iShownScore, board.at(kScoreAt), s);
+    // Over a classic game, which no clock ends, the title says the game is over.
+    end_screen::AddPicture(this, "GameEnd/GameOver.png", board.at({0.f, 135.f}), s, 1);
+    if (m_bNewBest) end_screen::AddNewBest(this, board, kScoreAt);
 
-    eng::MenuItemSprite* home = end_screen::Button(
-        "GameEnd/Home.png", 0.8f, {cx + 350.f, cy + 85.f}, [this](eng::Ref* s) { ToHome(s); });
-    // Escape in a window goes home, as back does on the mode select, once no offer covers it.
-    if (home) home->setClosesPopup(true);
-    eng::MenuItemSprite* replay = end_screen::Button(
-        "GameEnd/ReStare.png", 0.8f, {cx - 340.f, cy + 5.f}, [this](eng::Ref* s) { ReToPlay(s); });
+    for (auto [button, offset] : {std::pair{home, kHomeAt}, std::pair{replay, kReplayAt}}) {
+        if (!button) continue;
+        button->setPosition(board.at(offset));
+        button->setScale(s);
+    }
     if (eng::Menu* menu = eng::Menu::create(home, replay, nullptr)) {
         menu->setPosition(0.f, 0.f);
         addChild(menu, 5);

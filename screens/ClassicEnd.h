@@ -20,10 +20,13 @@ public:
     // --- For the automation state dump ---
     int getShownScore() const { return m_iShownScore; }
     int getShownBest() const { return m_iShownBest; }
+    // This game's score beat the best classic score stored before it.
+    bool IsNewBest() const { return m_bNewBest; }
 
     const char* getDescription() const override { return "ClassicEnd"; }
 
 private:
-    int m_iShownScore = 0;  // this game's score, as the score label shows it
-    int m_iShownBest = 0;   // the best classic score after this game, as the best label shows it
+    int m_iShownScore = 0;    // this game's score, as the score label shows it
+    int m_iShownBest = 0;     // the best classic score after this game, as the best label shows it
+    bool m_bNewBest = false;  // this game set a new best; set once by the build
 };

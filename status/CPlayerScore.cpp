@@ -1,12 +1,28 @@
 #include "status/CPlayerScore.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/GlobalState.h"
 #include "engine/actions/action_interval.h"
 #include "engine/core/director.h"
 #include "engine/scene/label_atlas.h"
+#include "engine/scene/label_ttf.h"
 #include "engine/scene/sprite.h"
+#include "levels/CLevelTask.h"
+#include "levels/LevelStars.h"
+
+namespace {
+// The target row, under the score digits: stars 30 points apart from x 34, the next star's
+// score from x 114, all centred on one line.
+constexpr float kRowBelowTop = 100.f;
+constexpr float kFirstStarX = 34.f;
+constexpr float kStarStep = 30.f;
+constexpr float kNextStarLeft = 114.f;
+constexpr float kNextStarSize = 34.f;
+// A star not yet earned: the same star, darkened.
+const eng::Color3B kUnlitStar{80, 70, 60};
+}  // namespace
 
 CPlayerScore* CPlayerScore::create() {
     return eng::createWith<CPlayerScore>();
@@ -27,7 +43,54 @@ bool CPlayerScore::init() {
         m_pScoreLabel->setPosition(80.f, visible.height - 70.f);
         addChild(m_pScoreLabel, 2);
     }
+    BuildTargetRow(visible.height);
     return true;
+}
+
+// --- The target row ---
+
+void CPlayerScore::BuildTargetRow(float top) {
+    if (IsClassic()) return;
+    m_pTask = CLevelTask::getInstance()->getCurTask(g_iLevel);
+    if (!m_pTask) return;
+    const float y = top - kRowBelowTop;
+    for (int i = 0; i < 3; ++i) {
+        m_pTargetStar[i] = eng::Sprite::create("GameMain/TargetStar.png");
+        if (!m_pTargetStar[i]) continue;
+        m_pTargetStar[i]->setPosition(kFirstStarX + kStarStep * float(i), y);
+        m_pTargetStar[i]->setTag(kTargetStarTag + i);
+        addChild(m_pTargetStar[i], 2);
+    }
+    m_pNextStarLabel = eng::LabelTTF::create("", "fonts/Marker Felt.ttf", kNextStarSize);
+    m_pNextStarLabel->setTag(kNextStarTag);
+    m_pNextStarLabel->setColor(eng::Color3B{255, 236, 150});
+    m_pNextStarLabel->setPositionY(y);
+    addChild(m_pNextStarLabel, 2);
+    ShowTarget();
+}
+
+void CPlayerScore::ShowTarget() {
+    if (!m_pTask) return;
+    const int lit = level_stars::StarsFor(m_iCurScore, *m_pTask);
+    for (int i = 0; i < 3; ++i)
+        if (m_pTargetStar[i])
+            m_pTargetStar[i]->setColor(i < lit ? eng::Color3B::WHITE : kUnlitStar);
+    const int next = level_stars::NextStarScore(m_iCurScore, *m_pTask);
+    m_pNextStarLabel->setVisible(next > 0);
+    if (next > 0) {
+        m_pNextStarLabel->setString(std::to_string(next));
+        // The label is centred on its position; its left edge stays put as the number grows.
+        m_pNextStarLabel->setPositionX(kNextStarLeft +
+                                       m_pNextStarLabel->getContentSize().width / 2.f);
+    }
+}
+
+int CPlayerScore::getNextStarScore() const {
+    return m_pTask ? level_stars::NextStarScore(m_iCurScore, *m_pTask) : 0;
+}
+
+int CPlayerScore::getLitStars() const {
+    return m_pTask ? level_stars::StarsFor(m_iCurScore, *m_pTask) : 0;
 }
 
 void CPlayerScore::ShowScore() {
@@ -35,6 +98,7 @@ void CPlayerScore::ShowScore() {
     char text[16];
     std::snprintf(text, sizeof text, "%d", m_iCurScore);
     m_pScoreLabel->setString(text);
+    ShowTarget();
 }
 
 void CPlayerScore::increaseScore(int points) {

@@ -36,7 +36,11 @@ protected:
         image("GameMain/Hint.png", 900, 600);
         for (const char* name : {"GameEnd/LevelEnd.png", "GameEnd/ClassianEnd.png"})
             image(name, 620, 420);
-        image("GameEnd/EndTitle.png", 300, 80);
+        for (const char* name : {"GameEnd/EndTitle.png", "GameEnd/GameOver.png"})
+            image(name, 300, 80);
+        image("GameEnd/NewBest.png", 120, 56);
+        image("GameEnd/Lock.png", 60, 70);
+        image("GameMain/EndHint.png", 520, 64);
         image("GameEnd/StarPos.png", 320, 90);
         image("GameEnd/Star.png", 80, 80);
         for (const char* name :

@@ -1,7 +1,8 @@
-// The two end screens: their layout, the star rating (each threshold tested on its own), what a
-// game stores and shows (the level's best as it was before the game, the classic best including
-// it; nothing unless the best is beaten strictly), the next-level rule read after storing, and
-// where each button leads.
+// The two end screens: their layout (and how it keeps clear of the item bar in narrow windows),
+// the star rating (each threshold tested on its own), what a game stores and shows (the level's
+// best as it was before the game, the classic best including it; nothing unless the best is
+// beaten strictly; the new-best badge), the next-level rule read after storing and the shut look
+// of its button, and where each button leads.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,11 +14,13 @@
 
 #include "app/GlobalState.h"
 #include "audio/MusicSetting.h"
+#include "engine/base/geometry.h"
 #include "engine/core/transition.h"
 #include "engine/scene/label_atlas.h"
 #include "engine/scene/label_ttf.h"
 #include "engine/scene/scene.h"
 #include "engine/services/settings_store.h"
+#include "items/CItemManage.h"
 #include "levels/CLevelTask.h"
 #include "levels/GameHint.h"
 #include "records/PlayerData.h"
@@ -181,13 +184,85 @@ TEST_F(WideEndScreenLayout, ClassicEndPlacesEveryElement) {
     const float cx = win.width / 2.f, cy = win.height / 2.f;
     expectPictures(screen, {{"PauseScene/PauseScene.png", {cx, cy}, 0},
                             {"GameEnd/ClassianEnd.png", {cx, cy}, 1},
-                            {"GameEnd/EndTitle.png", {cx, cy + 135.f}, 1}});
+                            {"GameEnd/GameOver.png", {cx, cy + 135.f}, 1}});
     expectButtons(screen, {{"GameEnd/Home.png", {cx + 350.f, cy + 85.f}, 5},
                            {"GameEnd/ReStare.png", {cx - 340.f, cy + 5.f}, 5}});
     expectScores(screen, {"90", {cx - 10.f, cy - 70.f}, 6}, {"40", {cx - 10.f, cy + 10.f}, 6});
     expectOffer(screen, 4);
     EXPECT_TRUE(g_bGameEnd);
 }
+
+// --- Narrow windows ---
+
+// The end screens over a play field with its item bar, in the window shapes of phones and
+// tablets: the side buttons keep clear of the item buttons beside them, inside the window, and
+// big enough for a finger (44 window points on a 844 x 390 phone are 72 design points).
+class EndScreenFit : public EndScreenTest, public ::testing::WithParamInterface<eng::Size> {
+protected:
+    eng::Size windowSize() const override { return GetParam(); }
+    void SetUp() override {
+        EndScreenTest::SetUp();
+        for (int item = 1; item <= CItemManage::kItemCount; ++item)
+            image("GameItem/Item_" + std::to_string(item) + ".png", 100, 100);
+        m_scene->addChild(CItemManage::getInstance(), 5);
+    }
+    void TearDown() override {
+        CItemManage::DelItem();
+        EndScreenTest::TearDown();
+    }
+    static eng::Rect worldBox(const eng::Node* node) {
+        const eng::Size size = node->getContentSize();
+        const eng::Vec2 low = node->convertToWorldSpace({0.f, 0.f});
+        const eng::Vec2 high = node->convertToWorldSpace({size.width, size.height});
+        return {low, eng::Size(high.x - low.x, high.y - low.y)};
+    }
+    static void menuItems(const eng::Node* root, std::vector<const eng::MenuItem*>& out) {
+        for (const eng::Node* child : root->getChildren()) {
+            if (const auto* button = dynamic_cast<const eng::MenuItem*>(child))
+                out.push_back(button);
+            else
+                menuItems(child, out);
+        }
+    }
+};
+
+TEST_P(EndScreenFit, SideButtonsStandClearOfTheItemBarInsideTheWindow) {
+    progress({{"Pass_Level", 3}});
+    std::vector<const eng::MenuItem*> bar;
+    menuItems(CItemManage::peek(), bar);
+    ASSERT_FALSE(bar.empty());
+    const eng::Size visible = m_director->getVisibleSize();
+    const eng::Rect window{0.f, 0.f, visible.width, visible.height};
+    const float fingerTip = 44.f / 390.f * 640.f;
+    for (const auto& [screen, sides] :
+         {std::pair<eng::Node*, std::vector<const char*>>{
+              end<CGameEnd>(3, 10), {"GameEnd/NextLevel.png", "GameEnd/ReStare.png"}},
+          {end<ClassicEnd>(-1, 10), {"GameEnd/Home.png", "GameEnd/ReStare.png"}}}) {
+        for (const char* side : sides) {
+            const eng::MenuItemSprite* button = item(screen, side);
+            ASSERT_NE(button, nullptr);
+            const eng::Rect box = worldBox(button);
+            EXPECT_TRUE(window.containsPoint(box.origin) &&
+                        window.containsPoint({box.getMaxX(), box.getMaxY()}))
+                << side << " " << screen->getDescription();
+            EXPECT_GE(box.size.width, fingerTip) << side;
+            for (const eng::MenuItem* itemButton : bar)
+                EXPECT_FALSE(box.intersectsRect(worldBox(itemButton)))
+                    << side << " " << screen->getDescription() << " over item "
+                    << itemButton->getTag();
+        }
+        screen->removeFromParent();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, EndScreenFit,
+                         ::testing::Values(eng::Size{844.f, 390.f}, eng::Size{2340.f, 1080.f},
+                                           eng::Size{1280.f, 720.f}, eng::Size{960.f, 640.f},
+                                           eng::Size{1024.f, 768.f}, eng::Size{640.f, 360.f}),
+                         [](const ::testing::TestParamInfo<eng::Size>& info) {
+                             return std::to_string(int(info.param.width)) + "x" +
+                                    std::to_string(int(info.param.height));
+                         });
 
 // --- Stars ---
 
@@ -263,6 +338,15 @@ TEST_P(LevelResult, StoresOnlyABetterBestAndNextLevelReadsThePassLevelAfterwards
     EXPECT_EQ(screen->getShownBest(), c.shownBest);
     EXPECT_EQ(atlasTexts(screen.get()),
               (std::vector<std::string>{std::to_string(c.shownBest), std::to_string(c.score)}));
+    EXPECT_EQ(spritesOf(screen.get(), "GameEnd/NewBest.png").size(),
+              c.score > c.shownBest ? 1u : 0u)
+        << "a new best is a score above the best shown";
+    // The button looks shut exactly when it will refuse.
+    eng::MenuItemSprite* next = item(screen.get(), "GameEnd/NextLevel.png");
+    ASSERT_NE(next, nullptr);
+    const bool shut = c.nextLevel == 0;
+    EXPECT_EQ(next->getChildByName(CGameEnd::kLockName) != nullptr, shut);
+    EXPECT_EQ(next->getNormalImage()->getColor() == eng::Color3B::WHITE, !shut);
 
     closeOffer(screen.get());
     const Pairs untouched = store()->keys();
@@ -353,6 +437,7 @@ TEST_P(ClassicResult, StoresOnlyABetterBestAndShowsTheBestIncludingThisGame) {
     EXPECT_EQ(screen->getShownBest(), c.bestAfter);
     EXPECT_EQ(atlasTexts(screen),
               (std::vector<std::string>{std::to_string(c.bestAfter), std::to_string(c.score)}));
+    EXPECT_EQ(spritesOf(screen, "GameEnd/NewBest.png").size(), c.score > c.storedBest ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

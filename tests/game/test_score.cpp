@@ -1,15 +1,20 @@
 // The score counter: the multiplier on every increase, the floor at 0 on a penalty, the digits
-// it shows and where, the missing-art case, and the shake that always ends where it began.
+// it shows and where, the missing-art case, the shake that always ends where it began, and the
+// target row of a level game (the stars earned and the next star's score).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/GlobalState.h"
 #include "engine/scene/label_atlas.h"
+#include "engine/scene/label_ttf.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "game_test_fixture.h"
+#include "levels/CLevelTask.h"
 #include "status/CPlayerScore.h"
 
 namespace {
@@ -134,6 +139,116 @@ TEST_F(ScoreWithoutArtTest, MissingPicturesStillCount) {
     EXPECT_EQ(m_score->getCurScore(), 3);
     ASSERT_NE(label(), nullptr);
     EXPECT_EQ(label()->getString(), "3");
+}
+
+// --- Target row ---
+
+// Level 7's thresholds are out of order (40, 130, 95): the next star is always the lowest one
+// still above the score.
+const char* const kTasks = R"([
+  {"Level": 7, "Time": 60, "One_Star": 40, "Two_Star": 130, "Three_Star": 95, "Bomb_Num": 2, "Speed": 0.02}
+])";
+
+class TargetRowTest : public ScoreTest {
+protected:
+    // The smallest window: the row must still sit apart from the digits and inside it.
+    eng::Size windowSize() const override { return {640.f, 360.f}; }
+    void SetUp() override {
+        ScoreTest::SetUp();
+        const std::filesystem::path fonts = m_resources.path() + "/fonts";
+        std::filesystem::create_directories(fonts);
+        std::filesystem::copy_file(std::string(PELMORA_TEST_RESOURCES) + "/fonts/Marker Felt.ttf",
+                                   fonts / "Marker Felt.ttf",
+                                   std::filesystem::copy_options::overwrite_existing);
+        image("GameMain/TargetStar.png", 30, 30);
+        std::filesystem::create_directories(m_resources.path() + "/Date");
+        std::ofstream(m_resources.path() + "/Date/Task.json") << kTasks;
+        CLevelTask::ResetInstance();
+        CLevelTask::getInstance()->ReadFile("Date/Task.json");
+    }
+    void TearDown() override {
+        CLevelTask::ResetInstance();
+        ScoreTest::TearDown();
+    }
+    // A fresh counter for a game of `level`, on the running scene.
+    CPlayerScore* counterFor(int level) {
+        g_iLevel = level;
+        CPlayerScore::DelScore();
+        CPlayerScore* score = CPlayerScore::getInstance();
+        m_director->getRunningScene()->addChild(score, 4);
+        return score;
+    }
+    static int litStars(const CPlayerScore* score) {
+        int lit = 0;
+        for (int i = 0; i < 3; ++i) {
+            const eng::Node* star = score->getChildByTag(CPlayerScore::kTargetStarTag + i);
+            EXPECT_NE(star, nullptr) << i;
+            if (star && star->getColor() == eng::Color3B::WHITE) ++lit;
+        }
+        return lit;
+    }
+    static eng::Rect worldBox(const eng::Node* node) {
+        const eng::Size size = node->getContentSize();
+        const eng::Vec2 low = node->convertToWorldSpace({0.f, 0.f});
+        const eng::Vec2 high = node->convertToWorldSpace({size.width, size.height});
+        return {low, eng::Size(high.x - low.x, high.y - low.y)};
+    }
+};
+
+TEST_F(TargetRowTest, LightsTheEarnedStarsAndNamesTheNextOnesScore) {
+    CPlayerScore* score = counterFor(7);
+    auto* next = dynamic_cast<eng::LabelTTF*>(score->getChildByTag(CPlayerScore::kNextStarTag));
+    ASSERT_NE(next, nullptr);
+    struct Row {
+        int points;        // negative: the level's bomb penalty
+        int lit;           // stars shown lit
+        const char* next;  // the next star's score, or null once all three are earned
+    } const rows[] = {{0, 0, "40"},   {39, 0, "40"},   {1, 1, "95"},    {55, 2, "130"},
+                      {34, 2, "130"}, {1, 3, nullptr}, {-10, 2, "130"}, {500, 3, nullptr}};
+    const float leftEdge = worldBox(next).getMinX();
+    for (const Row& row : rows) {
+        if (row.points >= 0)
+            score->increaseScore(row.points);
+        else
+            score->reduceScore(-row.points);
+        SCOPED_TRACE(score->getCurScore());
+        EXPECT_EQ(litStars(score), row.lit);
+        EXPECT_EQ(next->isVisible(), row.next != nullptr);
+        if (row.next) {
+            EXPECT_EQ(next->getString(), row.next);
+            EXPECT_NEAR(worldBox(next).getMinX(), leftEdge, 0.5f) << "grows to the right";
+        }
+    }
+}
+
+TEST_F(TargetRowTest, SitsUnderTheDigitsInsideTheWindow) {
+    CPlayerScore* score = counterFor(7);
+    score->increaseScore(12345);  // more digits than a level reaches
+    score->reduceScore(12345);
+    const eng::Size visible = m_director->getVisibleSize();
+    const eng::Rect window{0.f, 0.f, visible.width, visible.height};
+    const eng::Rect digits = worldBox(label());
+    std::vector<const eng::Node*> row{score->getChildByTag(CPlayerScore::kNextStarTag)};
+    for (int i = 0; i < 3; ++i)
+        row.push_back(score->getChildByTag(CPlayerScore::kTargetStarTag + i));
+    for (const eng::Node* part : row) {
+        ASSERT_NE(part, nullptr);
+        const eng::Rect box = worldBox(part);
+        EXPECT_GT(box.size.width, 0.f);
+        EXPECT_TRUE(window.containsPoint(box.origin) &&
+                    window.containsPoint({box.getMaxX(), box.getMaxY()}));
+        EXPECT_LE(box.getMaxY(), digits.getMinY()) << "below the digits";
+    }
+}
+
+TEST_F(TargetRowTest, OnlyALevelGameWithATaskHasARow) {
+    for (int level : {0, -1, 9}) {
+        CPlayerScore* score = counterFor(level);
+        EXPECT_EQ(score->getChildByTag(CPlayerScore::kNextStarTag), nullptr) << level;
+        EXPECT_EQ(score->getChildByTag(CPlayerScore::kTargetStarTag), nullptr) << level;
+        score->increaseScore(50);
+        EXPECT_EQ(score->getNextStarScore(), 0) << level;
+    }
 }
 
 }  // namespace

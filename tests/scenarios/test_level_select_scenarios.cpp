@@ -69,7 +69,7 @@ TEST_F(LevelSelectScenario, AShutLevelHintsThePagesTurnPastThirtyPointsAndAnOpen
     // y = 30: below the buttons, on the page itself.
     Outcome run = play(std::string(kToLevelSelect) +
                        "dump\n"
-                       "press LevelSelect/WaitPlaySelect.png\nframes 1\ndump\nwait 1\ndump\n"
+                       "press LevelSelect/WaitPlaySelect.png\nframes 1\ndump\nwait 2.1\ndump\n"
                        "swipe 500 30 480 30 0.2\nwait 0.5\ndump\n"
                        "swipe 500 30 470 30 0.2\nwait 0.5\ndump\n"
                        "swipe 470 30 500 30 0.2\nwait 0.5\n"
@@ -93,7 +93,7 @@ TEST_F(LevelSelectScenario, AShutLevelHintsThePagesTurnPastThirtyPointsAndAnOpen
     EXPECT_TRUE(HasNode(hinted, "GameHint"));
     EXPECT_EQ(hinted["globals"]["g_iLevel"], select["globals"]["g_iLevel"]);
     EXPECT_TRUE(hinted["audio"]["sounding"].Empty()) << "no click";
-    EXPECT_FALSE(HasNode(run.lines[2], "GameHint")) << "gone after half a second";
+    EXPECT_FALSE(HasNode(run.lines[2], "GameHint")) << "gone after two seconds";
     EXPECT_STREQ(run.lines[2]["scene"].GetString(), "CLevelSelect");
 
     EXPECT_NEAR(ArrowX(run.lines[3]), W / 2 + 420, 1.0) << "20 points spring back";

@@ -41,9 +41,9 @@ std::vector<int> Items(const Json& dump) {
 }
 
 // The popups and layers every check looks for.
-const char* const kLayers[] = {"CGameLoading", "SignScreen", "GameStore", "MusicSetting",
-                               "CPauseScene",  "AdvScene",   "GameHint",  "CGameEnd",
-                               "ClassicEnd"};
+const char* const kLayers[] = {"CGameLoading", "SignScreen",  "GameStore",
+                               "MusicSetting", "CPauseScene", "AdvScene",
+                               "GameHint",     "CGameEnd",    "ClassicEnd"};
 
 // What a screen shows once it has settled: the scene, the music playing and the layers over it
 // (every layer of kLayers not named is checked absent).
@@ -115,33 +115,35 @@ public:
             }
         }
         m_dumps += static_cast<size_t>(frames);
-        m_checks.push_back({label, [=](const Printed& p) {
-            int inTransition = 0, startsAt = -1, endsAt = -1;
-            for (int i = 0; i < frames; ++i) {
-                const Json& d = *p.dumps.at(first + static_cast<size_t>(i));
-                if (std::strcmp(d["scene"].GetString(), "transition") == 0) {
-                    ++inTransition;
-                    if (startsAt < 0) startsAt = i;
-                    endsAt = i;
-                } else if (startsAt < 0 && during) {
-                    during(d);
-                }
-            }
-            ASSERT_GE(startsAt, 0) << "no transition";
-            EXPECT_EQ(endsAt - startsAt + 1, inTransition) << "one transition, without a break";
-            EXPECT_NEAR(inTransition, seconds * kFps, 2) << "frames of transition";
-            // Straight after the lines, or `before` seconds later.
-            EXPECT_NEAR(startsAt, before * kFps, before > 0 ? 3 : 1) << "frames before it";
-            int named = 0;
-            for (const auto& [tree, dump] : trees) {
-                if (std::strcmp((*p.dumps.at(dump))["scene"].GetString(), "transition") != 0)
-                    continue;
-                EXPECT_STREQ((*p.trees.at(tree))["class"].GetString(), kind);
-                ++named;
-            }
-            EXPECT_GT(named, 0);
-            CheckScreen(*p.dumps.at(first + static_cast<size_t>(frames) - 1), to);
-        }});
+        m_checks.push_back(
+            {label, [=](const Printed& p) {
+                 int inTransition = 0, startsAt = -1, endsAt = -1;
+                 for (int i = 0; i < frames; ++i) {
+                     const Json& d = *p.dumps.at(first + static_cast<size_t>(i));
+                     if (std::strcmp(d["scene"].GetString(), "transition") == 0) {
+                         ++inTransition;
+                         if (startsAt < 0) startsAt = i;
+                         endsAt = i;
+                     } else if (startsAt < 0 && during) {
+                         during(d);
+                     }
+                 }
+                 ASSERT_GE(startsAt, 0) << "no transition";
+                 EXPECT_EQ(endsAt - startsAt + 1, inTransition)
+                     << "one transition, without a break";
+                 EXPECT_NEAR(inTransition, seconds * kFps, 2) << "frames of transition";
+                 // Straight after the lines, or `before` seconds later.
+                 EXPECT_NEAR(startsAt, before * kFps, before > 0 ? 3 : 1) << "frames before it";
+                 int named = 0;
+                 for (const auto& [tree, dump] : trees) {
+                     if (std::strcmp((*p.dumps.at(dump))["scene"].GetString(), "transition") != 0)
+                         continue;
+                     EXPECT_STREQ((*p.trees.at(tree))["class"].GetString(), kind);
+                     ++named;
+                 }
+                 EXPECT_GT(named, 0);
+                 CheckScreen(*p.dumps.at(first + static_cast<size_t>(frames) - 1), to);
+             }});
         return *this;
     }
 
@@ -151,13 +153,13 @@ public:
     // Between dumps `from` and `to` the inventory grew by `delta` (items 1 to 6).
     Walk& gives(const std::string& label, size_t from, size_t to, std::vector<int> delta) {
         m_checks.push_back({label, [=](const Printed& p) {
-            const std::vector<int> a = Items(*p.dumps.at(from));
-            const std::vector<int> b = Items(*p.dumps.at(to));
-            ASSERT_EQ(a.size(), delta.size());
-            ASSERT_EQ(b.size(), delta.size());
-            for (size_t i = 0; i < delta.size(); ++i)
-                EXPECT_EQ(b[i] - a[i], delta[i]) << "item " << i + 1;
-        }});
+                                const std::vector<int> a = Items(*p.dumps.at(from));
+                                const std::vector<int> b = Items(*p.dumps.at(to));
+                                ASSERT_EQ(a.size(), delta.size());
+                                ASSERT_EQ(b.size(), delta.size());
+                                for (size_t i = 0; i < delta.size(); ++i)
+                                    EXPECT_EQ(b[i] - a[i], delta[i]) << "item " << i + 1;
+                            }});
         return *this;
     }
 
@@ -258,15 +260,16 @@ Walk MenusWalk() {
     w.act("key escape\nwait 1.2\n").look("Escape on the bare main menu does nothing", kMenuBare);
     w.act(kSettings).look("the menu's sound settings", {"CGameMenu", 0, {"MusicSetting"}});
     w.act(kEscape).look("Escape closes the sound settings", kMenuBare);
-    w.go("start loads, then fades into the mode select", kStart, kFade, 1.5, kSelectRewarded,
-         1.0, Loading);
+    w.go("start loads, then fades into the mode select", kStart, kFade, 1.5, kSelectRewarded, 1.0,
+         Loading);
     w.look("the daily reward of a first start", kSelectRewarded, [](const Json& d) {
         EXPECT_TRUE(d["clock"]["sign"].GetBool());
         EXPECT_EQ(d["store"]["SignDay"].GetInt(), 1);
     });
     const size_t offered = w.lastDump();
-    w.act(kAcceptOffer).look("the mode select's offer taken: the sign-in screen under it",
-                             {"CGameSelect", 0, {"SignScreen"}});
+    w.act(kAcceptOffer)
+        .look("the mode select's offer taken: the sign-in screen under it",
+              {"CGameSelect", 0, {"SignScreen"}});
     w.gives("the mode select offers gift 1", offered, w.lastDump(), kGift1);
     w.act(kCloseSign).look("the sign-in screen closed", kSelectBare);
     w.act("press GameSelect/Store.png\nframes 1\n")
@@ -282,9 +285,8 @@ Walk MenusWalk() {
     w.go("then Escape acts as back", "key escape\n", kFade, 1.0, kMenu);
     // Nothing after the exit button runs: these dumps must not come.
     w.act(kCloseOffer).act("press GameMenu/GameExit.png\nframes 1\ndump\nwait 1\ndump\n");
-    w.finally("the exit button ends the game", [](const Outcome& run) {
-        EXPECT_EQ(run.exitCode, 0);
-    });
+    w.finally("the exit button ends the game",
+              [](const Outcome& run) { EXPECT_EQ(run.exitCode, 0); });
     return w;
 }
 
@@ -293,17 +295,17 @@ Walk MenusWalk() {
 Walk LevelWalk() {
     Walk w;
     w.act(std::string("frames 1\n") + kCloseOffer + kToSelect + kCloseOffer + kCloseSign);
-    w.go("level mode turns the page to the level select", "press GameSelect/Level.png\n",
-         kPageTurn, 1.0, kLevels);
+    w.go("level mode turns the page to the level select", "press GameSelect/Level.png\n", kPageTurn,
+         1.0, kLevels);
     w.act(kSettings).look("the level select's sound settings",
-                         {"CLevelSelect", 0, {"MusicSetting"}});
+                          {"CLevelSelect", 0, {"MusicSetting"}});
     w.act(kEscape).look("Escape closes them", kLevels);
     w.go("back fades into the mode select", kBack, kFade, 1.0, kSelect);
-    w.act(kCloseOffer).go("level mode again", "press GameSelect/Level.png\n", kPageTurn, 1.0,
-                          kLevels);
+    w.act(kCloseOffer)
+        .go("level mode again", "press GameSelect/Level.png\n", kPageTurn, 1.0, kLevels);
     w.go("Escape acts as back on the level select", "key escape\n", kFade, 1.0, kSelect);
-    w.act(kCloseOffer).go("and level mode once more", "press GameSelect/Level.png\n", kPageTurn,
-                          1.0, kLevels);
+    w.act(kCloseOffer)
+        .go("and level mode once more", "press GameSelect/Level.png\n", kPageTurn, 1.0, kLevels);
 
     const Screen level1{"CGameMain", 1, {"GameHint", "AdvScene"}, 1};
     w.go("an open level fades into its game", "press LevelSelect/ToPlaySelect.png\n", kFade, 1.0,
@@ -314,12 +316,12 @@ Walk LevelWalk() {
     w.act(std::string(kTapHint) + "wait 1\n" + kPause)
         .look("the pause button", {"CGameMain", 1, {"CPauseScene"}, 1});
     w.act(kSettings).look("the pause screen's sound settings",
-                         {"CGameMain", 1, {"CPauseScene", "MusicSetting"}, 1});
+                          {"CGameMain", 1, {"CPauseScene", "MusicSetting"}, 1});
     w.act(kCloseSettings).act("press PauseScene/PauseCancel.png\nframes 1\n");
     w.look("resume", {"CGameMain", 1, {}, 1},
            [](const Json& d) { EXPECT_FALSE(d["globals"]["g_nPause"].GetBool()); });
-    w.act(kPause).go("replay fades into a new game of the level",
-                     "press PauseScene/Restart.png\n", kFade, 1.0, level1);
+    w.act(kPause).go("replay fades into a new game of the level", "press PauseScene/Restart.png\n",
+                     kFade, 1.0, level1);
     w.act(std::string(kCloseOffer) + kTapHint + kPause)
         .go("back from the pause screen fades into the level select", kBack, kFade, 1.0, kLevels);
 
@@ -329,11 +331,11 @@ Walk LevelWalk() {
            {"CGameMain", 1, {"CGameEnd", "AdvScene"}, 1},
            [](const Json& d) { EXPECT_EQ(d["store"]["Pass_Level"].GetInt(), 2); });
     const size_t ended = w.lastDump();
-    w.act(kAcceptOffer).look("the end screen's offer taken", {"CGameMain", 1, {"CGameEnd"}, 1},
-                             StillOver);
+    w.act(kAcceptOffer)
+        .look("the end screen's offer taken", {"CGameMain", 1, {"CGameEnd"}, 1}, StillOver);
     w.gives("the level end screen offers gift 2", ended, w.lastDump(), kGift2);
     w.act(kSettings).look("the end screen's settings button opens the sound settings",
-                         {"CGameMain", 1, {"CGameEnd", "MusicSetting"}, 1});
+                          {"CGameMain", 1, {"CGameEnd", "MusicSetting"}, 1});
     w.act(kCloseSettings);
     const Screen level2{"CGameMain", 1, {"GameHint", "AdvScene"}, 2};
     w.go("next level turns the page to level 2", "press GameEnd/NextLevel.png\n", kPageTurn, 1.0,
@@ -343,7 +345,7 @@ Walk LevelWalk() {
     w.act(std::string(kCloseOffer) + kTapHint + "wait 66\n" + kCloseOffer)
         .look("level 2 ends", end2);
     // Left alone, level 2 earned no star: next level leads nowhere.
-    w.act("press GameEnd/NextLevel.png\nwait 1.2\n")
+    w.act("press GameEnd/NextLevel.png\nwait 2.2\n")
         .look("next level is refused on a level not passed", end2,
               [](const Json& d) { EXPECT_EQ(d["store"]["Pass_Level"].GetInt(), 2); });
     w.go("replay from the end screen", "press GameEnd/ReStare.png\n", kFade, 1.0, level2);
@@ -377,7 +379,7 @@ Walk ClassicWalk() {
     w.act(std::string(kCloseOffer) + "wait 0.5\n" + kPause)
         .look("the pause button", {"CGameMain", 1, {"CPauseScene"}, -1});
     w.act(kSettings).look("the pause screen's sound settings",
-                         {"CGameMain", 1, {"CPauseScene", "MusicSetting"}, -1});
+                          {"CGameMain", 1, {"CPauseScene", "MusicSetting"}, -1});
     w.act(kEscape).act("press PauseScene/PauseCancel.png\nframes 1\n").look("resume", playing);
     w.act(kPause).go("replay fades into a new classic game", "press PauseScene/Restart.png\n",
                      kFade, 1.0, classic);
@@ -388,16 +390,16 @@ Walk ClassicWalk() {
         .look("three misses: the classic end screen under gift 4",
               {"CGameMain", 1, {"ClassicEnd", "AdvScene"}, -1});
     const size_t ended = w.lastDump();
-    w.act(kAcceptOffer).look("the end screen's offer taken",
-                             {"CGameMain", 1, {"ClassicEnd"}, -1}, StillOver);
+    w.act(kAcceptOffer)
+        .look("the end screen's offer taken", {"CGameMain", 1, {"ClassicEnd"}, -1}, StillOver);
     w.gives("the classic end screen offers gift 4", ended, w.lastDump(), kGift4);
     w.go("replay from the classic end screen", "press GameEnd/ReStare.png\n", kFade, 1.0, classic);
     w.act(std::string(kCloseOffer) + kLoseClassic + kCloseOffer)
         .look("it ends again", {"CGameMain", 1, {"ClassicEnd"}, -1});
     w.go("home fades into the mode select", "press GameEnd/Home.png\n", kFade, 1.0, kSelect);
     // Escape on the end screen, once its offer is closed, is its home button.
-    w.act(kCloseOffer).go("classic once more", "press GameSelect/Classian.png\n", kFade, 1.0,
-                          classic);
+    w.act(kCloseOffer)
+        .go("classic once more", "press GameSelect/Classian.png\n", kFade, 1.0, classic);
     w.act(std::string(kCloseOffer) + kLoseClassic + kEscape)
         .look("Escape closes the end screen's offer", {"CGameMain", 1, {"ClassicEnd"}, -1});
     w.go("then Escape leaves the end screen for the mode select", "key escape\n", kFade, 1.0,

@@ -79,6 +79,7 @@ TEST_F(ScreensScenario, AClassicGameEndsOnItsMissesKeepsABetterBestOnlyAndReplay
     EXPECT_GT(best, 0);
     EXPECT_EQ(end["end"]["best"].GetInt(), best) << "the best includes this game";
     EXPECT_TRUE(end["end"]["stars"].IsNull());
+    EXPECT_TRUE(end["end"]["new_best"].GetBool()) << "the first game sets a best";
     EXPECT_EQ(Stored(end, "Max_Score"), best);
     EXPECT_TRUE(HasNode(end, "AdvScene")) << "gift 4 is offered over it";
     EXPECT_FALSE(HasNode(first.lines[1], "AdvScene"));
@@ -98,6 +99,7 @@ TEST_F(ScreensScenario, AClassicGameEndsOnItsMissesKeepsABetterBestOnlyAndReplay
     ASSERT_TRUE(worse["end"].IsObject());
     EXPECT_LT(worse["end"]["score"].GetInt(), best);
     EXPECT_EQ(worse["end"]["best"].GetInt(), best);
+    EXPECT_FALSE(worse["end"]["new_best"].GetBool());
     EXPECT_EQ(Stored(worse, "Max_Score"), best);
 }
 
@@ -152,6 +154,7 @@ TEST_F(ScreensScenario, ALevelGameCountsDownToItsEndScreenEarnsItsStarsAndOpensT
     EXPECT_GE(score, twoStars);
     EXPECT_GE(end["end"]["stars"].GetInt(), 2);
     EXPECT_EQ(end["end"]["best"].GetInt(), 0) << "the best as it was before the game";
+    EXPECT_TRUE(end["end"]["new_best"].GetBool());
     EXPECT_EQ(Stored(end, "Level_1"), score);
     EXPECT_EQ(Stored(end, "LevelStar_1"), end["end"]["stars"].GetInt());
     EXPECT_EQ(Stored(end, "Pass_Level"), 2);
@@ -169,6 +172,7 @@ TEST_F(ScreensScenario, ALevelGameCountsDownToItsEndScreenEarnsItsStarsAndOpensT
     EXPECT_EQ(Stored(later.lines[0], "Pass_Level"), 2);
     EXPECT_EQ(later.lines[0]["end"]["best"].GetInt(), score);
     EXPECT_EQ(Stored(later.lines[0], "Level_1"), score) << "a worse game stores nothing";
+    EXPECT_FALSE(later.lines[0]["end"]["new_best"].GetBool());
     EXPECT_EQ(later.lines[1]["globals"]["g_iLevel"].GetInt(), 2)
         << "next level leads on to the open level 2 even without a star";
     Outcome second = play("level:2", "frames 1\ndump\n");

@@ -1,5 +1,6 @@
 // Play-field head-up display and background: the pause button (normal and pressed), the score
-// digit atlas, the score title, the life icon and the wooden play background.
+// digit atlas, the score title, the target row's star, the life icon and the wooden play
+// background.
 #include <algorithm>
 #include <cmath>
 
@@ -285,6 +286,17 @@ Canvas drawMainBackground() {
     return c;
 }
 
+// --- Target row ---
+
+// One star of the level's target row under the score: the end panel's gold star, small. The
+// play scene darkens it while the star is not yet earned.
+Canvas drawTargetStar() {
+    constexpr int kS = 32;
+    Canvas c(kS, kS);
+    goldStar(c.cr(), kS, kS, kS / 2.0, kS / 2.0 + 0.5, 13.5);
+    return c;
+}
+
 }  // namespace
 
 void addHudAssets(AssetList& list) {
@@ -294,6 +306,7 @@ void addHudAssets(AssetList& list) {
     addImage(list, "GameMain/SceneTitle.png", drawScoreTitle);
     addImage(list, "Player/PlayerHp/PlayerHp.png", drawLifeIcon);
     addImage(list, "GameMain/MainBg.png", drawMainBackground);
+    addImage(list, "GameMain/TargetStar.png", drawTargetStar);
 }
 
 }  // namespace assetgen

@@ -308,8 +308,8 @@ Canvas drawClassicEndPanel() {
 
 // --- Title, stars ---
 
-// A red ribbon with folded tails and "Game Over" across it, laid over the top of an end panel.
-Canvas drawEndTitle() {
+// A red ribbon with folded tails and `text` across it, laid over the top of an end panel.
+Canvas drawEndTitle(const std::string& text) {
     Canvas c(460, 124);
     cairo_t* cr = c.cr();
     const double top = 22, bandH = 72, x0 = 62, x1 = 398;
@@ -369,7 +369,76 @@ Canvas drawEndTitle() {
     cairo_restore(cr);
     TextStyle t = ribbonLettering(50);
     t.outlineWidth = 4;
-    drawText(cr, c.width(), c.height(), "Game Over", 230, top + bandH / 2 - 4, t);
+    drawText(cr, c.width(), c.height(), text, 230, top + bandH / 2 - 4,
+             fitted(text, t, x1 - x0 - 40));
+    return c;
+}
+
+// "New best!" on a small gold tag with a red rim, tilted, stuck on the score's slot.
+Canvas drawNewBestBadge() {
+    constexpr int kW = 124, kH = 58;
+    Canvas c(kW, kH);
+    cairo_t* cr = c.cr();
+    cairo_save(cr);
+    cairo_translate(cr, kW / 2.0, kH / 2.0);
+    cairo_rotate(cr, -0.07);
+    auto tag = [&](cairo_t* k) { roundedRect(k, -56, -20, 112, 40, 13); };
+    softShadow(cr, kW, kH, tag, 0, 2, 2, hex(0x000000, 0.55));
+    cairo_new_path(cr);
+    tag(cr);
+    Pattern face =
+        linear(0, -20, 0, 20, {{0, hex(0xfff6b0)}, {0.5, hex(0xffd23a)}, {1, hex(0xe08a00)}});
+    fillPreserve(cr, face);
+    stroke(cr, hex(0xb01a1a), 3.5);
+    cairo_restore(cr);
+    TextStyle t = ribbonLettering(27);
+    t.fillStops = {{0, hex(0xff4a3a)}, {1, hex(0xa00c12)}};
+    t.outline = hex(0xfffbe8);
+    t.outlineWidth = 2.4;
+    t.gloss = false;
+    t.shadowDy = 1;
+    const std::string text = "New best!";
+    drawText(cr, kW, kH, text, kW / 2.0, kH / 2.0 - 1, fitted(text, t, 100), -0.07);
+    return c;
+}
+
+// A padlock, hung on the next level button while the next level stays shut.
+Canvas drawLock() {
+    constexpr int kW = 60, kH = 70;
+    Canvas c(kW, kH);
+    cairo_t* cr = c.cr();
+    const double cx = kW / 2.0;
+    // The shackle: a thick grey arch above the body.
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, 28, 14, M_PI, 2 * M_PI);
+    cairo_line_to(cr, cx + 14, 36);
+    cairo_move_to(cr, cx - 14, 36);
+    cairo_line_to(cr, cx - 14, 28);
+    stroke(cr, hex(0x1c1c22), 11);
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, 28, 14, M_PI, 2 * M_PI);
+    cairo_line_to(cr, cx + 14, 36);
+    cairo_move_to(cr, cx - 14, 36);
+    cairo_line_to(cr, cx - 14, 28);
+    stroke(cr, hex(0xc8ccd8), 6);
+    // The body: brass, lit from above, with a keyhole.
+    auto body = [&](cairo_t* k) { roundedRect(k, cx - 24, 34, 48, 32, 7); };
+    softShadow(cr, kW, kH, body, 0, 2, 2, hex(0x000000, 0.6));
+    cairo_new_path(cr);
+    body(cr);
+    Pattern brass =
+        linear(0, 34, 0, 66, {{0, hex(0xffe27a)}, {0.5, hex(0xe0a020)}, {1, hex(0x8a5a06)}});
+    fillPreserve(cr, brass);
+    stroke(cr, hex(0x3a2002), 2.5);
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, 46, 4.5, 0, 2 * M_PI);
+    cairo_move_to(cr, cx - 2.5, 48);
+    cairo_line_to(cr, cx + 2.5, 48);
+    cairo_line_to(cr, cx + 3.5, 58);
+    cairo_line_to(cr, cx - 3.5, 58);
+    cairo_close_path(cr);
+    fill(cr, hex(0x2a1402));
     return c;
 }
 
@@ -377,6 +446,8 @@ Canvas drawEndTitle() {
 // picture's centre, the middle one lower, as the end screen places the earned stars.
 constexpr double kStarPlaces[3][2] = {{-100, 10}, {0, -5}, {100, 10}};
 constexpr double kStarR = 42;
+
+}  // namespace
 
 void goldStar(cairo_t* cr, int w, int h, double cx, double cy, double r) {
     auto star = [&](cairo_t* k) { starPath(k, cx, cy, r, 0.5); };
@@ -398,6 +469,8 @@ void goldStar(cairo_t* cr, int w, int h, double cx, double cy, double r) {
     fill(cr, bevel);
     specular(cr, cx - 0.22 * r, cy - 0.3 * r, 0.24 * r, 0.12 * r, -0.6, 0.85);
 }
+
+namespace {
 
 // One earned star: a glossy gold star a little smaller than its place.
 Canvas drawStar() {
@@ -678,13 +751,17 @@ void hintCard(Canvas& c, double cx, double top, double w, double h, const std::s
 }
 
 // How to play a level: slice the fruit, score enough for the stars, before the clock runs out;
-// tap to start. Drawn 960 wide over the whole screen; everything that matters keeps to the
-// middle 500 points, which every window shape shows.
+// two stars open the next level; tap to start. The card is drawn on a 960 x 640 canvas that the
+// game shows whole in every window shape, over a dimmed play field. The level's numbers are
+// labels that the game puts on it: the three star scores in the slots of the middle card (from
+// the canvas centre: x +63, y +114, +64 and +14, y upwards) and the line on the next level in
+// the strip under the cards (y -146).
 Canvas drawLevelHint() {
     constexpr int kW = 960, kH = 640;
-    Canvas c = drawDimBackdrop();
+    Canvas c(kW, kH);
     cairo_t* cr = c.cr();
-    woodPanel(c, 50, 118, 860, 410, 0x4a11);
+    const Frame f{kW / 2.0, kH / 2.0};
+    woodPanel(c, 50, 118, 860, 462, 0x4a11);
     titleRibbon(c, "How to Play", kW / 2.0, 84, 70, 48, 600);
     constexpr double kCardW = 252, kCardH = 250, kTop = 176;
     const double xs[3] = {kW / 2.0 - 275, kW / 2.0, kW / 2.0 + 275};
@@ -713,19 +790,42 @@ Canvas drawLevelHint() {
             cairo_arc(k, x + 96, y - 62, 11, 0, 2 * M_PI);
         });
     });
-    // 2: three stars, as the end panel shows them.
-    hintCard(c, xs[1], kTop, kCardW, kCardH, "Score for stars", [&](double x, double y) {
-        for (const auto& place : kStarPlaces)
-            goldStar(cr, kW, kH, x + place[0] * 0.75, y - place[1] * 1.6 + 6, kStarR * 0.82);
+    // 2: one, two and three stars, each row with a slot for the score it takes.
+    hintCard(c, xs[1], kTop, kCardW, kCardH, "Score for stars", [&](double, double) {
+        constexpr double kRowUp[3] = {114, 64, 14};
+        for (int row = 0; row < 3; ++row) {
+            const double y = f.y(kRowUp[row]);
+            for (int star = 0; star <= row; ++star)
+                goldStar(cr, kW, kH, f.x(-14 - 33 * star), y, 16);
+            insetSlot(c, f.x(14), y - 20, 98, 40);
+        }
     });
     // 3: the stopwatch.
     hintCard(c, xs[2], kTop, kCardW, kCardH, "Beat the clock",
              [&](double x, double y) { clockSymbol(cr, kW, kH, x, y + 14, 62); });
+    // The strip for the line on the next level.
+    insetSlot(c, f.x(-330), f.y(-146) - 22, 660, 44);
     TextStyle tap = panelLettering(42);
     tap.fillStops = {{0, hex(0xffffff)}, {1, hex(0xffe24a)}};
     tap.glow = hex(0xffb000, 0.6);
     tap.glowRadius = 8;
-    drawText(cr, kW, kH, "Tap to start!", kW / 2.0, 480, tap);
+    drawText(cr, kW, kH, "Tap to start!", kW / 2.0, 528, tap);
+    return c;
+}
+
+// The plate under the end hint's red line: cream with a dark rim, so that the red letters read
+// on any screen. Wide enough for the longer of its two lines at the hint's size.
+Canvas drawEndHintPlate() {
+    constexpr int kW = 520, kH = 64;
+    Canvas c(kW, kH);
+    cairo_t* cr = c.cr();
+    auto plate = [&](cairo_t* k) { roundedRect(k, 6, 6, kW - 12, kH - 14, 20); };
+    softShadow(cr, kW, kH, plate, 0, 3, 3, hex(0x000000, 0.6));
+    cairo_new_path(cr);
+    plate(cr);
+    Pattern face = linear(0, 6, 0, kH - 8, {{0, hex(0xfffbef)}, {1, hex(0xf2dfb8)}});
+    fillPreserve(cr, face);
+    stroke(cr, hex(0x3a1804), 3);
     return c;
 }
 
@@ -858,7 +958,12 @@ void addScreenAssets(AssetList& list) {
     addImage(list, "PauseScene/PauseScene.png", drawDimBackdrop);
     addImage(list, "GameEnd/LevelEnd.png", drawLevelEndPanel);
     addImage(list, "GameEnd/ClassianEnd.png", drawClassicEndPanel);
-    addImage(list, "GameEnd/EndTitle.png", drawEndTitle);
+    // The level end's title fits a won and a lost level alike; a classic game, which no clock
+    // ends, is over.
+    addImage(list, "GameEnd/EndTitle.png", [] { return drawEndTitle("Time's Up!"); });
+    addImage(list, "GameEnd/GameOver.png", [] { return drawEndTitle("Game Over"); });
+    addImage(list, "GameEnd/NewBest.png", drawNewBestBadge);
+    addImage(list, "GameEnd/Lock.png", drawLock);
     addImage(list, "GameEnd/StarPos.png", drawStarPlaces);
     addImage(list, "GameEnd/Star.png", drawStar);
     addButtons(list);
@@ -871,6 +976,7 @@ void addScreenAssets(AssetList& list) {
                                    drawGiftOffer(gift, look).savePng(file, error);
                         }});
     addImage(list, "GameMain/Hint.png", drawLevelHint);
+    addImage(list, "GameMain/EndHint.png", drawEndHintPlate);
     addImage(list, "fonts/Score.png", drawEndScoreDigits);
     addPauseAndSound(list);
 }

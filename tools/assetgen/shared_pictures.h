@@ -41,6 +41,10 @@ TextStyle panelLettering(double sizePx);
 void titleRibbon(Canvas& c, const std::string& text, double cx, double top, double height,
                  double sizePx, double maxTextW);
 
+// draw_screens.cpp: the glossy gold star of the end panels, of radius r centred on (cx, cy); the
+// canvas size w x h bounds its shadow.
+void goldStar(cairo_t* cr, int w, int h, double cx, double cy, double r);
+
 // One line of a reward in a data table: an item 1 to 6 and how many of it.
 struct PropLine {
     int item;
