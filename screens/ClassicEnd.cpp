@@ -59,8 +59,7 @@ bool ClassicEnd::init() {
     m_iShownScore = S;
     end_screen::AddScore(this, m_iShownBest, board.at(kBestAt), s);
     end_screen::AddScore(this, m_iShownScore, board.at(kScoreAt), s);
-    // Over a classic game, which no clock ends, the title says the game is over.
-    end_screen::AddPicture(this, "GameEnd/GameOver.png", board.at({0.f, 135.f}), s, 1);
+    end_screen::AddPicture(this, "GameEnd/EndTitle.png", board.at({0.f, 135.f}), s, 1);
     if (m_bNewBest) end_screen::AddNewBest(this, board, kScoreAt);
 
     for (auto [button, offset] : {std::pair{home, kHomeAt}, std::pair{replay, kReplayAt}}) {

@@ -36,8 +36,7 @@ protected:
         image("GameMain/Hint.png", 900, 600);
         for (const char* name : {"GameEnd/LevelEnd.png", "GameEnd/ClassianEnd.png"})
             image(name, 620, 420);
-        for (const char* name : {"GameEnd/EndTitle.png", "GameEnd/GameOver.png"})
-            image(name, 300, 80);
+        image("GameEnd/EndTitle.png", 300, 80);
         image("GameEnd/NewBest.png", 120, 56);
         image("GameEnd/Lock.png", 60, 70);
         image("GameMain/EndHint.png", 520, 64);

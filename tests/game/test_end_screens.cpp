@@ -184,7 +184,7 @@ TEST_F(WideEndScreenLayout, ClassicEndPlacesEveryElement) {
     const float cx = win.width / 2.f, cy = win.height / 2.f;
     expectPictures(screen, {{"PauseScene/PauseScene.png", {cx, cy}, 0},
                             {"GameEnd/ClassianEnd.png", {cx, cy}, 1},
-                            {"GameEnd/GameOver.png", {cx, cy + 135.f}, 1}});
+                            {"GameEnd/EndTitle.png", {cx, cy + 135.f}, 1}});
     expectButtons(screen, {{"GameEnd/Home.png", {cx + 350.f, cy + 85.f}, 5},
                            {"GameEnd/ReStare.png", {cx - 340.f, cy + 5.f}, 5}});
     expectScores(screen, {"90", {cx - 10.f, cy - 70.f}, 6}, {"40", {cx - 10.f, cy + 10.f}, 6});

@@ -233,8 +233,10 @@ Walk EveryScreen() {
     w.look("press GameMenu/Settle.png\nframes 2\n", {"sound settings on the pause screen", {sound}});
     w.look(std::string(kCloseBoard) + "press PauseScene/PauseCancel.png\nwait 61.4\n",
            {"level end screen with its offer", {{"BuyScene/Gift_2.png", {}}}});
-    const std::set<std::string> flanking = {"GameEnd/NextLevel.png", "GameEnd/ReStare.png",
-                                            "GameMenu/GameExit.png", "GameMenu/Settle.png"};
+    // Next and Replay flank the panel; the lock rides on a closed Next.
+    const std::set<std::string> flanking = {"GameEnd/NextLevel.png", "GameEnd/Lock.png",
+                                            "GameEnd/ReStare.png", "GameMenu/GameExit.png",
+                                            "GameMenu/Settle.png"};
     w.look(kCloseOffer, {"level end screen", {{"GameEnd/LevelEnd.png", flanking}}});
     w.look("start classic\nwait 0.5\n", {"classic game with its offer", {{"BuyScene/Gift_3.png", {}}}});
     w.look(kCloseOffer, {"classic game", {}});

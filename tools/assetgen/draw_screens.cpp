@@ -958,10 +958,9 @@ void addScreenAssets(AssetList& list) {
     addImage(list, "PauseScene/PauseScene.png", drawDimBackdrop);
     addImage(list, "GameEnd/LevelEnd.png", drawLevelEndPanel);
     addImage(list, "GameEnd/ClassianEnd.png", drawClassicEndPanel);
-    // The level end's title fits a won and a lost level alike; a classic game, which no clock
-    // ends, is over.
+    // One title over both end screens: it must fit a won level, a lost one and a classic game
+    // alike, so it names the moment rather than the outcome.
     addImage(list, "GameEnd/EndTitle.png", [] { return drawEndTitle("Time's Up!"); });
-    addImage(list, "GameEnd/GameOver.png", [] { return drawEndTitle("Game Over"); });
     addImage(list, "GameEnd/NewBest.png", drawNewBestBadge);
     addImage(list, "GameEnd/Lock.png", drawLock);
     addImage(list, "GameEnd/StarPos.png", drawStarPlaces);
