@@ -206,8 +206,9 @@ struct Knot {
 
 // A dark wooden board of horizontal planks: grain, knots, bevelled seams, nails at the board
 // joints and a vignette, so the bright fruit stands out.
+// 720 high, like the menus' backgrounds: at the screen's width it covers a 4:3 screen as well.
 Canvas drawMainBackground() {
-    constexpr int kW = 960, kH = 640, kPlankH = 128;
+    constexpr int kW = 960, kH = 720, kPlankH = 144;
     constexpr int kPlanks = kH / kPlankH;
     Canvas c(kW, kH);
     Rng rng(0x70a11e5u);
