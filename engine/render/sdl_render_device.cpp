@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -33,6 +34,108 @@ bool bleedToArgb(const uint8_t* rgba, int w, int h, std::vector<uint32_t>& argb)
         argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
     return opaque;
+}
+
+// --- Large textured triangles in software ---
+//
+// SDL's software triangle blitter (2.26) keeps one product per triangle in a 32-bit int: the
+// third corner's texel coordinate times the triangle's area in its fixed point (whole pixels
+// doubled each way, so four times twice the pixel area). Past INT_MAX the product wraps, the
+// interpolated texel lands hundreds of rows outside the texture and the blitter reads there:
+// garbage at best, a crash where nothing is mapped. A page turn's flat part at 1024 x 768 (a
+// screen-wide triangle on a screen-sized texture) is enough. Such triangles are cut at their
+// centroid until every piece stays below the limit; the half of INT_MAX leaves room for SDL's
+// rounding of the corners to whole pixels. Cutting at the centroid adds no corner on an edge
+// another triangle shares, so the pieces cover exactly the pixels the triangle did.
+constexpr double kSoftwareTexelAreaLimit = double(1 << 30);
+// Each level divides the area by three; a triangle still too large after this many (thousands
+// of screens wide) is not drawn at all rather than read from outside its texture.
+constexpr int kMaxCutDepth = 8;
+
+bool tooLargeForSoftware(const Vertex& a, const Vertex& b, const Vertex& c, int textureWidth,
+                         int textureHeight) {
+    const double cross = std::fabs(double(b.x - a.x) * (c.y - a.y) - double(b.y - a.y) * (c.x - a.x));
+    double texel = 0.0;
+    for (const Vertex* v : {&a, &b, &c})
+        texel = std::max({texel, std::fabs(double(v->u)) * textureWidth,
+                          std::fabs(double(v->v)) * textureHeight});
+    return 4.0 * cross * (texel + 1.0) > kSoftwareTexelAreaLimit;
+}
+
+uint32_t colourWord(const Color4B& c) {
+    return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
+}
+
+// Without indices SDL's software renderer takes a corner equal to one of the previous
+// triangle's (position, texel and colour) for that corner, so the two can make a rectangle.
+int softwareCornerIndex(const Vertex* v, const int previous[3], int k) {
+    if (previous[0] < 0) return k;
+    for (int j = 0; j < 3; ++j) {
+        const Vertex &p = v[previous[j]], &c = v[k];
+        if (p.x == c.x && p.y == c.y && p.u == c.u && p.v == c.v &&
+            colourWord(p.color) == colourWord(c.color))
+            return previous[j];
+    }
+    return k;
+}
+
+// Whether SDL's software renderer takes triangles p and t, drawn one after the other, for an
+// upright rectangle of one colour and copies it as such (its blit has no size limit). The same
+// test as SDL's: two shared corners, t's top-left and bottom-right corners, and the third corner
+// of each triangle on the rectangle's sides.
+bool softwareDrawsAsRectangle(const Vertex* v, const int p[3], const int t[3]) {
+    int shared = 0;
+    for (int j = 0; j < 3; ++j)
+        if (p[j] == t[0] || p[j] == t[1] || p[j] == t[2]) ++shared;
+    if (shared != 2) return false;
+    const Vertex &t0 = v[t[0]], &t1 = v[t[1]], &t2 = v[t[2]];
+    int topLeft, bottomRight;
+    if (t0.x <= t1.x && t0.y <= t1.y)
+        topLeft = t0.x <= t2.x && t0.y <= t2.y ? t[0] : t[2];
+    else
+        topLeft = t1.x <= t2.x && t1.y <= t2.y ? t[1] : t[2];
+    if (t0.x >= t1.x && t0.y >= t1.y)
+        bottomRight = t0.x >= t2.x && t0.y >= t2.y ? t[0] : t[2];
+    else
+        bottomRight = t1.x >= t2.x && t1.y >= t2.y ? t[1] : t[2];
+    auto third = [&](const int tri[3]) {
+        if (tri[0] != topLeft && tri[0] != bottomRight) return tri[0];
+        if (tri[1] != topLeft && tri[1] != bottomRight) return tri[1];
+        return tri[2];
+    };
+    const Vertex &a = v[topLeft], &b = v[bottomRight];
+    const int others[2] = {third(t), third(p)};
+    for (const int corner : others) {
+        const Vertex& c = v[corner];
+        if (!((a.x == c.x && b.y == c.y) || (a.y == c.y && b.x == c.x))) return false;
+    }
+    const uint32_t colour = colourWord(a.color);
+    return colourWord(b.color) == colour && colourWord(v[others[0]].color) == colour &&
+           colourWord(v[others[1]].color) == colour;
+}
+
+Vertex centroid(const Vertex& a, const Vertex& b, const Vertex& c) {
+    auto mean = [](uint8_t x, uint8_t y, uint8_t z) { return uint8_t((x + y + z + 1) / 3); };
+    return {(a.x + b.x + c.x) / 3.f,
+            (a.y + b.y + c.y) / 3.f,
+            {mean(a.color.r, b.color.r, c.color.r), mean(a.color.g, b.color.g, c.color.g),
+             mean(a.color.b, b.color.b, c.color.b), mean(a.color.a, b.color.a, c.color.a)},
+            (a.u + b.u + c.u) / 3.f,
+            (a.v + b.v + c.v) / 3.f};
+}
+
+// Appends triangle a b c to `out`, cut at centroids until each piece is small enough.
+void cutForSoftware(const Vertex& a, const Vertex& b, const Vertex& c, int textureWidth,
+                    int textureHeight, int depth, std::vector<Vertex>& out) {
+    if (!tooLargeForSoftware(a, b, c, textureWidth, textureHeight)) {
+        out.insert(out.end(), {a, b, c});
+        return;
+    }
+    if (depth == kMaxCutDepth) return;
+    const Vertex m = centroid(a, b, c);
+    cutForSoftware(a, b, m, textureWidth, textureHeight, depth + 1, out);
+    cutForSoftware(b, c, m, textureWidth, textureHeight, depth + 1, out);
+    cutForSoftware(c, a, m, textureWidth, textureHeight, depth + 1, out);
 }
 
 }  // namespace
@@ -268,12 +371,92 @@ void SdlRenderDevice::submit(TextureId texture, int blend, const Vertex* vertice
             SDL_SetTextureBlendMode(sdlTexture, static_cast<SDL_BlendMode>(blend));
             entry->blend = blend;
         }
+        if (m_software && submitCuttingLargeTriangles(sdlTexture, entry->width, entry->height,
+                                                      vertices, vertexCount, indices, indexCount))
+            return;
     } else if (m_drawBlend != blend) {
         SDL_SetRenderDrawBlendMode(m_renderer, static_cast<SDL_BlendMode>(blend));
         m_drawBlend = blend;
     }
     SDL_RenderGeometry(m_renderer, sdlTexture, reinterpret_cast<const SDL_Vertex*>(vertices),
                        vertexCount, indexCount > 0 ? indices : nullptr, indexCount);
+}
+
+bool SdlRenderDevice::submitCuttingLargeTriangles(SDL_Texture* texture, int textureWidth,
+                                                  int textureHeight, const Vertex* vertices,
+                                                  int vertexCount, const int* indices,
+                                                  int indexCount) {
+    const bool indexed = indices && indexCount > 0;
+    const int triangles = (indexed ? indexCount : vertexCount) / 3;
+    auto corners = [&](int t, int out[3]) {
+        for (int k = 0; k < 3; ++k) out[k] = indexed ? indices[3 * t + k] : 3 * t + k;
+    };
+    auto tooLarge = [&](int t) {
+        int c[3];
+        corners(t, c);
+        return tooLargeForSoftware(vertices[c[0]], vertices[c[1]], vertices[c[2]], textureWidth,
+                                   textureHeight);
+    };
+    // Almost every batch has no such triangle: find that out cheaply. A bad index is left for
+    // SDL to refuse, as it would without this.
+    bool any = false;
+    for (int t = 0; t < triangles; ++t) {
+        int c[3];
+        corners(t, c);
+        for (int k = 0; k < 3; ++k)
+            if (c[k] < 0 || c[k] >= vertexCount) return false;
+        any = any || tooLarge(t);
+    }
+    if (!any) return false;
+
+    // SDL pairs triangles into rectangles greedily, in order; a large triangle that it copies
+    // as part of a rectangle needs no cutting, and cutting it would lose the fast copy. The
+    // others are drawn on their own, cut, and the runs between them go to SDL unchanged: SDL
+    // would have drawn each of those triangles alone as well, so every pairing stays as it was.
+    int runStart = 0;
+    auto drawRun = [&](int end) {
+        if (end <= runStart) return;
+        if (indexed)
+            SDL_RenderGeometry(m_renderer, texture, reinterpret_cast<const SDL_Vertex*>(vertices),
+                               vertexCount, indices + 3 * runStart, 3 * (end - runStart));
+        else
+            SDL_RenderGeometry(m_renderer, texture,
+                               reinterpret_cast<const SDL_Vertex*>(vertices + 3 * runStart),
+                               3 * (end - runStart), nullptr, 0);
+    };
+    auto drawAloneIfTooLarge = [&](int t) {
+        if (!tooLarge(t)) return;
+        drawRun(t);
+        int c[3];
+        corners(t, c);
+        m_pieces.clear();
+        cutForSoftware(vertices[c[0]], vertices[c[1]], vertices[c[2]], textureWidth,
+                       textureHeight, 0, m_pieces);
+        if (!m_pieces.empty())
+            SDL_RenderGeometry(m_renderer, texture,
+                               reinterpret_cast<const SDL_Vertex*>(m_pieces.data()),
+                               static_cast<int>(m_pieces.size()), nullptr, 0);
+        runStart = t + 1;
+    };
+    int previous = -1;                // the triangle SDL holds to pair with the next one
+    int previousCorners[3] = {-1, -1, -1};
+    for (int t = 0; t < triangles; ++t) {
+        int c[3];
+        corners(t, c);
+        if (!indexed)
+            for (int& k : c) k = softwareCornerIndex(vertices, previousCorners, k);
+        if (previous >= 0 && softwareDrawsAsRectangle(vertices, previousCorners, c)) {
+            previous = -1;
+            previousCorners[0] = previousCorners[1] = previousCorners[2] = -1;
+            continue;
+        }
+        if (previous >= 0) drawAloneIfTooLarge(previous);
+        previous = t;
+        std::copy(c, c + 3, previousCorners);
+    }
+    if (previous >= 0) drawAloneIfTooLarge(previous);
+    drawRun(triangles);
+    return true;
 }
 
 void SdlRenderDevice::setRasteriseOnDemand(bool onDemand) {

@@ -90,6 +90,11 @@ private:
     // Hands one draw to SDL, setting the blend mode where it changed.
     void submit(TextureId texture, int blend, const Vertex* vertices, int vertexCount,
                 const int* indices, int indexCount);
+    // In software: draws a textured batch with its largest triangles cut into pieces SDL can
+    // rasterise (see the source); false when none needs it and the batch goes to SDL as it is.
+    bool submitCuttingLargeTriangles(SDL_Texture* texture, int textureWidth, int textureHeight,
+                                     const Vertex* vertices, int vertexCount, const int* indices,
+                                     int indexCount);
     void submitClear(const Color4B& color);
     // Rasterises every kept draw (and the clear before them), then forgets them.
     void rasteriseKept();
@@ -116,6 +121,7 @@ private:
     bool m_rasterising = false;  // drawing what was kept: draws go through, retired ones too
     // Textures destroyed while a kept draw still used them: freed once the draws are done.
     std::unordered_map<TextureId, Entry> m_retired;
+    std::vector<Vertex> m_pieces;  // reused: the pieces of one cut triangle, three corners each
 };
 
 }  // namespace eng

@@ -217,9 +217,7 @@ Walk EveryScreen() {
     w.look("press GameSelect/Store.png\nframes 2\n", {"store", {board}});
     w.look(std::string(kCloseBoard) + "press GameMenu/Settle.png\nframes 2\n",
            {"sound settings on the mode select", {sound}});
-    // One frame drawn to pixels before the page turn: a headless page turn that follows none
-    // crashes in the software renderer at most window sizes (a fault of its own, not of fit).
-    w.look(std::string(kCloseBoard) + "shot SHOT\npress GameSelect/Level.png\nwait 1.5\n",
+    w.look(std::string(kCloseBoard) + "press GameSelect/Level.png\nwait 1.5\n",
            {"level select, first page", {board}});
     w.look("press GameMenu/Settle.png\nframes 2\n", {"sound settings on the level select", {sound}});
     w.look(std::string(kCloseBoard) + "press LevelSelect/GoNext.png\nwait 0.5\n",
@@ -253,7 +251,6 @@ TEST_P(ScreenFit, EveryScreenAtRestFitsTheWindow) {
     const fs::path dir = pelmora_process::MakeScratchDir("pelmora-fit");
     ASSERT_FALSE(dir.empty());
     Walk walk = EveryScreen();
-    walk.script.replace(walk.script.find("SHOT"), 4, (dir / "before-page-turn.png").string());
     std::vector<std::string> args =
         pelmora_process::ScriptArgs(dir / "walk.txt", walk.script, dir / "data");
     args.insert(args.end(), {"--window", size.window, "--log-level", "warn"});
