@@ -1,14 +1,17 @@
 // The shipped levels are sixteen different games: every level is played for its first 30
-// seconds with nobody at the screen, from the seed every play scene starts with, and for every
-// pair of levels the objects in the air (their kinds and where they are, frame by frame) part
-// by more than a point somewhere. A pair that throws and moves alike to within a point would
-// look the same to a player.
+// seconds with nobody at the screen, from the seed every play scene starts with, and every pair
+// of levels must part where a player sees it. Best, their throws differ: an object of another
+// kind, from another point, or on another frame. Where two levels throw the same objects on the
+// same frames, the objects in the air must at least stand 5 points apart somewhere (the in-between
+// frames of a step's move); less than that and the two levels look the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <filesystem>
-#include <limits>
+#include <iostream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,34 +22,31 @@ namespace {
 
 constexpr int kLevels = 16;
 constexpr int kFrames = 30 * 60;
-constexpr float kVisibleGap = 1.f;  // points
+constexpr float kVisibleGap = 5.f;  // points
 
-struct Seen {
+struct Throw {
+    int frame = 0;
     int kind = 0;
-    eng::Vec2 at;
+    eng::Vec2 at;  // where it is on the first frame it is listed
+    bool operator==(const Throw&) const = default;
 };
-using Trace = std::vector<std::vector<Seen>>;  // per frame, the listed objects oldest first
 
-// How far two plays part: infinite when some frame holds different objects (a throw that the
-// other has not made, or of another kind), else the largest distance between an object and its
-// counterpart.
-float Gap(const Trace& a, const Trace& b) {
+// One level's first kFrames frames: every throw in order, and frame by frame where each object
+// in the air is, by its throw's number.
+struct Play {
+    std::vector<Throw> throws;
+    std::vector<std::map<size_t, eng::Vec2>> air;
+};
+
+// The largest distance between an object of one play and the same throw of the other, over the
+// frames on which both are in the air.
+float LargestGap(const Play& a, const Play& b) {
     float largest = 0.f;
-    for (size_t f = 0; f < a.size(); ++f) {
-        float here = 0.f;
-        if (a[f].size() != b[f].size()) {
-            here = std::numeric_limits<float>::infinity();
-        } else {
-            for (size_t i = 0; i < a[f].size(); ++i) {
-                if (a[f][i].kind != b[f][i].kind) {
-                    here = std::numeric_limits<float>::infinity();
-                    break;
-                }
-                here = std::max(here, (a[f][i].at - b[f][i].at).length());
-            }
+    for (size_t f = 0; f < a.air.size(); ++f)
+        for (const auto& [number, at] : a.air[f]) {
+            const auto other = b.air[f].find(number);
+            if (other != b.air[f].end()) largest = std::max(largest, (at - other->second).length());
         }
-        largest = std::max(largest, here);
-    }
     return largest;
 }
 
@@ -65,29 +65,47 @@ protected:
         FieldTest::TearDown();
     }
 
-    Trace play(int level) {
+    Play play(int level) {
         startField(level, 0);
-        Trace trace(kFrames);
-        for (std::vector<Seen>& seen : trace) {
+        Play play;
+        play.air.resize(kFrames);
+        // Every object thrown stays referenced, so that no later one takes its address.
+        std::vector<eng::RefPtr<CFruit>> thrown;
+        for (int f = 0; f < kFrames; ++f) {
             frame();
-            for (const eng::RefPtr<CFruit>& fruit : m_field->getFruitArr())
-                seen.push_back({fruit->getType(), fruit->getFruit()->getPosition()});
+            for (const eng::RefPtr<CFruit>& fruit : m_field->getFruitArr()) {
+                auto known = std::find(thrown.begin(), thrown.end(), fruit);
+                const eng::Vec2 at = fruit->getFruit()->getPosition();
+                if (known == thrown.end()) {
+                    thrown.push_back(fruit);
+                    play.throws.push_back({f, fruit->getType(), at});
+                    known = thrown.end() - 1;
+                }
+                play.air[size_t(f)][size_t(known - thrown.begin())] = at;
+            }
         }
-        return trace;
+        return play;
     }
 };
 
-TEST_F(LevelPairs, EveryTwoLevelsThrowOrMoveDifferentlyInTheirFirstThirtySeconds) {
+TEST_F(LevelPairs, EveryTwoLevelsThrowDifferentlyOrVisiblyApartInTheirFirstThirtySeconds) {
     ASSERT_NE(CLevelTask::getInstance()->getCurTask(kLevels), nullptr);
-    std::vector<Trace> traces;
-    for (int level = 1; level <= kLevels; ++level) traces.push_back(play(level));
+    std::vector<Play> plays;
+    for (int level = 1; level <= kLevels; ++level) plays.push_back(play(level));
+    for (const Play& p : plays) ASSERT_GT(p.throws.size(), 10u);
+    std::ostringstream apartOnlyInTheAir;
     for (int a = 0; a < kLevels; ++a)
         for (int b = a + 1; b < kLevels; ++b) {
-            const float gap = Gap(traces[size_t(a)], traces[size_t(b)]);
-            EXPECT_GT(gap, kVisibleGap) << "levels " << a + 1 << " and " << b + 1
-                                        << " part by " << gap << " points at most in " << kFrames
-                                        << " frames";
+            if (plays[size_t(a)].throws != plays[size_t(b)].throws) continue;
+            const float gap = LargestGap(plays[size_t(a)], plays[size_t(b)]);
+            apartOnlyInTheAir << " " << a + 1 << "/" << b + 1 << " (" << gap << " points)";
+            EXPECT_GE(gap, kVisibleGap) << "levels " << a + 1 << " and " << b + 1
+                                        << " throw alike and part by " << gap
+                                        << " points at most in " << kFrames << " frames";
         }
+    std::cout << "levels that throw alike:" << (apartOnlyInTheAir.str().empty() ? " none"
+                                                   : apartOnlyInTheAir.str())
+              << "\n";
 }
 
 }  // namespace

@@ -171,10 +171,11 @@ int FramesPerStep(float interval) {
 }
 
 // The shipped table: levels 1 to 16 with thresholds in order and above nothing scored, and
-// difficulty rising level by level. Harder means fruit that step no less often, no fewer bombs,
-// and at least one of: steps more often, more bombs, or the same bombs in less time. No two
-// levels share a fruit speed, and only one steps every frame: every interval up to a frame's
-// length gives the same motion, frame for frame.
+// difficulty rising level by level. Harder means fruit that step no less often and no fewer
+// bombs, and at least one of: steps more often, more bombs, or the same bombs in less time.
+// No two levels share a fruit speed, and only one steps every frame: every interval up to a
+// frame's length gives the same motion, frame for frame. Within a step band the interval only
+// shapes the frames between steps, so it may go up or down from one level to the next.
 TEST(ShippedTasks, SixteenLevelsOfRisingDifficulty) {
     std::ifstream in(std::string(PELMORA_SOURCE_DIR) + "/resources/Date/Task.json");
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -190,11 +191,13 @@ TEST(ShippedTasks, SixteenLevelsOfRisingDifficulty) {
         EXPECT_LT(task.m_iOneStar, task.m_iTwoStar) << task.m_iLevel;
         EXPECT_LT(task.m_iTwoStar, task.m_iThreeStar) << task.m_iLevel;
         everyFrame += FramesPerStep(task.m_fSpeed) == 1;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(task.m_fSpeed, tasks[j]->m_fSpeed)
+                << "levels " << j + 1 << " and " << task.m_iLevel << " share a speed";
         if (i == 0) continue;
         const CurTask& before = *tasks[i - 1];
         const int frames = FramesPerStep(task.m_fSpeed);
         const int framesBefore = FramesPerStep(before.m_fSpeed);
-        EXPECT_LT(task.m_fSpeed, before.m_fSpeed) << task.m_iLevel;
         EXPECT_LE(frames, framesBefore) << task.m_iLevel;
         EXPECT_GE(task.m_iBombNum, before.m_iBombNum) << task.m_iLevel;
         const bool denserBombs = task.m_iBombNum > 0 && task.m_iBombNum == before.m_iBombNum &&
@@ -202,7 +205,7 @@ TEST(ShippedTasks, SixteenLevelsOfRisingDifficulty) {
         EXPECT_TRUE(frames < framesBefore || task.m_iBombNum > before.m_iBombNum || denserBombs)
             << "level " << task.m_iLevel << " is no harder than level " << before.m_iLevel;
     }
-    EXPECT_LE(everyFrame, 1) << "levels that step every frame play alike";
+    EXPECT_EQ(everyFrame, 1) << "levels that step every frame play alike";
 }
 
 }  // namespace
