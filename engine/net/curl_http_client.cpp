@@ -102,6 +102,12 @@ private:
         // The queue must outlive the workers, so it is built first (statics die in reverse).
         MainThreadQueue::getInstance();
         curl_global_init(CURL_GLOBAL_DEFAULT);
+        const curl_version_info_data* version = curl_version_info(CURLVERSION_NOW);
+        if (!version || !(version->features & CURL_VERSION_ASYNCHDNS))
+            ENG_WARN(
+                "libcurl %s looks names up on the worker itself: a name server that does "
+                "not answer holds a request past its limits, and the exit with it",
+                version ? version->version : "(unknown)");
     }
 
     // Runs at process exit, on the main thread.
@@ -187,8 +193,14 @@ private:
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, remainingMs);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(exchange.connectMs, remainingMs));
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                         std::min(exchange.connectMs, remainingMs));
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM
+        // The name lookup runs on libcurl's resolver thread, inside the limits above. Ending a
+        // transfer whose lookup is still out (timed out, cancelled, the exit) would otherwise
+        // join that thread, and the C library may hold a lookup for a minute: this leaves it to
+        // finish and free itself on its own.
+        curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
         // Bodies that announce their length are refused before any byte is read.
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(HttpClient::kMaxBodyBytes));

@@ -2,11 +2,11 @@
 // completion callback on the main thread.
 //
 // send() returns at once. A worker thread runs the exchange (http and https only, connect
-// timeout 5 s, whole exchange 10 s counted from send(), at most 3 redirects, body at most
-// 64 KiB; a transfer that fails hands over an empty body); its completion is
-// posted through MainThreadQueue, so the request's callback runs on the main thread at the next
-// drain, exactly once, also when the exchange failed. The request and its response stay alive
-// until the callback has returned.
+// timeout 5 s and whole exchange 10 s counted from send(), the name lookup included, at most 3
+// redirects, body at most 64 KiB; a transfer that fails hands over an empty body); its
+// completion is posted through MainThreadQueue, so the request's callback runs on the main
+// thread at the next drain, exactly once, also when the exchange failed. The request and its
+// response stay alive until the callback has returned.
 #pragma once
 
 #include <chrono>
@@ -85,9 +85,10 @@ public:
 
     // Starts the exchange on a worker thread and returns at once. Main thread only.
     void send(HttpRequest* request);
-    // Ends every exchange sent so far, at once: those on the wire are aborted, those waiting
-    // for a worker are not started. Each still completes once, failed with the error
-    // "cancelled". Quitting calls it, so that a slow or silent service never holds the exit.
+    // Ends every exchange sent so far, at once: those on the wire or still looking their host
+    // up are aborted, those waiting for a worker are not started. Each still completes once,
+    // failed with the error "cancelled". Quitting calls it, so that a slow or silent service,
+    // or a name server that never answers, never holds the exit.
     static void cancelAll();
 
     // Defaults 5 s and 10 s; for tests that need a short wait. Applies to later sends.
