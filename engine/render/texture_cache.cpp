@@ -60,7 +60,7 @@ struct TextureCache::Impl {
     std::unordered_map<std::string, RefPtr<Texture2D>> textures;
     // Images that could not be loaded, by resource root and name: logged once, not retried.
     std::unordered_set<std::string> failed;
-    size_t mainThreadDecodes = 0;  // decodes that addImage ran itself
+    size_t mainThreadDecodes = 0;   // decodes that addImage ran itself
     RefPtr<Texture2D> placeholder;  // made on first use, again on a new render device
     // Files a placeholder was handed out for, keyed as `failed`: logged once.
     std::unordered_set<std::string> placeheld;

@@ -189,7 +189,8 @@ TEST_F(PressablesTest, AControlWhosePictureIsMissingShowsThePlaceholderAndIsPres
     struct Case {
         const char* name;
         // Builds the control on `layer` centred on (x, y); `hit` is called when it is pressed.
-        std::function<eng::Node*(eng::Node* layer, const std::string& file, std::function<void()> hit)>
+        std::function<eng::Node*(eng::Node* layer, const std::string& file,
+                                 std::function<void()> hit)>
             build;
     };
     auto inMenu = [](eng::Node* layer, eng::MenuItemSprite* item) {

@@ -38,7 +38,7 @@ const char* const kStartToModeSelect = "press GameMenu/GameState.png\nsettle\nwa
 
 struct LostPicture {
     const char* name;
-    const char* file;  // under the resources, removed
+    const char* file;   // under the resources, removed
     const char* start;  // --start, or empty for the main menu
     // Every dump line it writes is checked: the first shows the placeholder.
     std::string script;
@@ -51,7 +51,8 @@ void PrintTo(const LostPicture& lost, std::ostream* os) {
 
 const LostPicture kLost[] = {
     {"LevelHint", "GameMain/Hint.png", "level:1",
-     "frames 2\npost AdvLayer\nframes 1\ndump\npress GameMain/Hint.png\nautoplay on\nwait 5\ndump\n",
+     "frames 2\npost AdvLayer\nframes 1\ndump\n"
+     "press GameMain/Hint.png\nautoplay on\nwait 5\ndump\n",
      [](const std::vector<rapidjson::Document>& dumps) {
          const rapidjson::Value& played = dumps.back();
          EXPECT_STREQ(played["scene"].GetString(), "CGameMain");
@@ -112,11 +113,15 @@ protected:
 
 TEST_P(MissingPicture, ThePlaceholderIsPressedAndTheGameGoesOn) {
     const LostPicture& lost = GetParam();
-    std::ofstream(m_dir / "script.txt") << lost.script << "shot " << (m_dir / "shot.png").string()
-                                        << "\n";
-    std::vector<std::string> args{"--headless",         "--script",
-                                  (m_dir / "script.txt").string(), "--data-dir",
-                                  (m_dir / "data").string(),       "--resources",
+    // The last frame is kept as a picture beside the logs: a failed case leaves its folder.
+    std::ofstream(m_dir / "script.txt")
+        << lost.script << "shot " << (m_dir / "shot.png").string() << "\n";
+    std::vector<std::string> args{"--headless",
+                                  "--script",
+                                  (m_dir / "script.txt").string(),
+                                  "--data-dir",
+                                  (m_dir / "data").string(),
+                                  "--resources",
                                   m_resources.string()};
     if (*lost.start) args.insert(args.end(), {"--start", lost.start});
     const pelmora_process::Run run = pelmora_process::RunPelmora(args, m_dir);
@@ -130,7 +135,8 @@ TEST_P(MissingPicture, ThePlaceholderIsPressedAndTheGameGoesOn) {
     EXPECT_GT((*square)["w"].GetDouble(), 20.0);
     EXPECT_DOUBLE_EQ((*square)["w"].GetDouble(), (*square)["h"].GetDouble());
 
-    const std::string line = std::string("image ") + lost.file + " is shown as a 64 x 64 placeholder";
+    const std::string line =
+        std::string("image ") + lost.file + " is shown as a 64 x 64 placeholder";
     const size_t first = run.err.find(line);
     EXPECT_NE(first, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find(line, first + 1), std::string::npos) << "logged once\n" << run.err;
