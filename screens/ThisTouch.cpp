@@ -35,11 +35,15 @@ void ThisTouch::AddTouth(eng::Node* layer) {
         listener, layer);
 }
 
+// The builders take their pictures through createOrPlaceholder: a picture that cannot be loaded
+// becomes the placeholder square before the offsets are worked out, so the square sits centred
+// on the touch area like the picture it stands for.
+
 eng::MenuItemSprite* ThisTouch::createFrameMenu(const std::string& normalFile,
                                                 const std::string& selectedFile,
                                                 float pressedScale) {
-    eng::Sprite* normal = eng::Sprite::create(normalFile);
-    eng::Sprite* selected = eng::Sprite::create(selectedFile);
+    eng::Sprite* normal = eng::Sprite::createOrPlaceholder(normalFile);
+    eng::Sprite* selected = eng::Sprite::createOrPlaceholder(selectedFile);
     if (!normal || !selected) return eng::MenuItemSprite::create(normal, selected, nullptr);
     // The x offset follows the normal image's width, the y offset the selected image's height.
     selected->setScale(pressedScale);
@@ -51,8 +55,8 @@ eng::MenuItemSprite* ThisTouch::createFrameMenu(const std::string& normalFile,
 eng::MenuItemSprite* ThisTouch::BlowCreateFrameMenu(const std::string& normalFile,
                                                     const std::string& selectedFile,
                                                     float normalScale, float pressedScale) {
-    eng::Sprite* normal = eng::Sprite::create(normalFile);
-    eng::Sprite* selected = eng::Sprite::create(selectedFile);
+    eng::Sprite* normal = eng::Sprite::createOrPlaceholder(normalFile);
+    eng::Sprite* selected = eng::Sprite::createOrPlaceholder(selectedFile);
     if (!normal || !selected) return eng::MenuItemSprite::create(normal, selected, nullptr);
     const eng::Size normalSize = normal->getContentSize();
     normal->setScale(normalScale);
@@ -65,8 +69,8 @@ eng::MenuItemSprite* ThisTouch::BlowCreateFrameMenu(const std::string& normalFil
 
 eng::MenuItemSprite* ThisTouch::FileFrameMenu(const std::string& normalFile,
                                               const std::string& selectedFile) {
-    eng::Sprite* normal = eng::Sprite::create(normalFile);
-    eng::Sprite* selected = eng::Sprite::create(selectedFile);
+    eng::Sprite* normal = eng::Sprite::createOrPlaceholder(normalFile);
+    eng::Sprite* selected = eng::Sprite::createOrPlaceholder(selectedFile);
     if (!normal || !selected) return eng::MenuItemSprite::create(normal, selected, nullptr);
     normal->setFlippedX(true);
     selected->setFlippedX(true);

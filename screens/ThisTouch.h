@@ -3,7 +3,8 @@
 //
 // The builders return a sprite menu item without callback or position; the caller binds its
 // handler, places it and puts it into its screen's menu. The item's touch area is always the
-// normal image's unscaled size; only the look changes with the scales.
+// normal image's unscaled size; only the look changes with the scales. A picture that cannot be
+// loaded is shown as the engine's placeholder square, which then gives the touch area.
 #pragma once
 
 #include <string>

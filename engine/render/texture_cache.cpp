@@ -34,13 +34,36 @@ Decoded decode(const std::string& file) {
     return d;
 }
 
+// Cells of 8 texels: large enough to read as a checker at the smallest button scale.
+Image drawPlaceholder() {
+    constexpr int kSide = TextureCache::kPlaceholderSide;
+    constexpr int kCell = 8;
+    Image image;
+    image.width = kSide;
+    image.height = kSide;
+    image.pixels.resize(size_t(kSide) * kSide * 4);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const bool light = ((x / kCell) + (y / kCell)) % 2 == 0;
+            uint8_t* p = &image.pixels[(size_t(y) * kSide + x) * 4];
+            p[0] = light ? 236 : 40;
+            p[1] = light ? 48 : 36;
+            p[2] = light ? 200 : 48;
+            p[3] = 255;
+        }
+    return image;
+}
+
 }  // namespace
 
 struct TextureCache::Impl {
     std::unordered_map<std::string, RefPtr<Texture2D>> textures;
     // Images that could not be loaded, by resource root and name: logged once, not retried.
     std::unordered_set<std::string> failed;
-    size_t mainThreadDecodes = 0;  // decodes that addImage ran itself
+    size_t mainThreadDecodes = 0;   // decodes that addImage ran itself
+    RefPtr<Texture2D> placeholder;  // made on first use, again on a new render device
+    // Files a placeholder was handed out for, keyed as `failed`: logged once.
+    std::unordered_set<std::string> placeheld;
 
     static std::string failureKey(const std::string& file) {
         return FileUtils::getInstance()->getResourceRoot() + '\n' + file;
@@ -128,6 +151,15 @@ void TextureCache::addImageAsync(const std::string& file, std::function<void(Tex
     });
 }
 
+Texture2D* TextureCache::placeholderFor(const std::string& file) {
+    if (!m_impl->placeholder || !m_impl->placeholder->isOnCurrentDevice())
+        m_impl->placeholder = Texture2D::createWithImage(drawPlaceholder(), "");
+    if (m_impl->placeheld.insert(Impl::failureKey(file)).second)
+        ENG_WARN("image %s is shown as a %d x %d placeholder", printable(file).c_str(),
+                 kPlaceholderSide, kPlaceholderSide);
+    return m_impl->placeholder.get();
+}
+
 Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
     return m_impl->lookup(file);
 }
@@ -135,11 +167,14 @@ Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
 void TextureCache::removeTextureForKey(const std::string& file) {
     m_impl->textures.erase(file);
     m_impl->failed.erase(Impl::failureKey(file));
+    m_impl->placeheld.erase(Impl::failureKey(file));
 }
 
 void TextureCache::removeAllTextures() {
     m_impl->textures.clear();
     m_impl->failed.clear();  // a new start: files that failed may have been mended
+    m_impl->placeheld.clear();
+    m_impl->placeholder.reset();
 }
 
 size_t TextureCache::getCachedCount() const {

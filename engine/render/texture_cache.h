@@ -12,6 +12,10 @@
 // completes once, in the order they were made. A cached texture made on an earlier render
 // device (the platform was replaced) is loaded again on first use.
 //
+// Something the player presses must stay visible and pressable when its picture is lost, so
+// the cache also draws a placeholder in memory: a magenta and charcoal checker square of
+// kPlaceholderSide texels (points), the same texture for every lost picture.
+//
 // Main thread only, except for the worker threads it owns.
 #pragma once
 
@@ -35,6 +39,13 @@ public:
     void removeTextureForKey(const std::string& file);
     void removeAllTextures();
     size_t getCachedCount() const;
+    // Side of the placeholder square, in texels and so in design points.
+    static constexpr int kPlaceholderSide = 64;
+    // The checker square shown in place of the picture `file` that could not be loaded; logs
+    // once per file that a placeholder stands in for it. Null only when the render device
+    // refuses even this texture.
+    Texture2D* placeholderFor(const std::string& file);
+
     // Images decoded by addImage on the calling (main) thread so far: each one held up a frame.
     // A screen whose pictures were preloaded adds none.
     size_t getMainThreadDecodeCount() const;

@@ -64,7 +64,8 @@ Rect MenuItem::rect() const {
 }
 
 bool MenuItem::containsWorldPoint(const Vec2& worldPoint) const {
-    // An item with no area (its image failed to load) takes no touch, not even on its centre.
+    // An item with no area (made without a normal image) takes no touch, not even on its
+    // centre; one whose image failed to load has the placeholder's area.
     if (m_contentSize.width <= 0.f || m_contentSize.height <= 0.f) return false;
     return rect().containsPoint(convertToNodeSpace(worldPoint));
 }
@@ -104,6 +105,8 @@ void MenuItemSprite::replaceImage(Node*& slot, Node* image, int tag) {
     }
     if (slot) removeChild(slot, true);
     slot = image;
+    // A picture whose file failed shows the placeholder: the item stays visible and pressable.
+    if (auto* sprite = dynamic_cast<Sprite*>(image)) sprite->usePlaceholderIfMissing();
     if (image) {
         // Lower-left corner at the item's origin; the caller's position and scale stay.
         image->setAnchorPoint({0.f, 0.f});
@@ -171,10 +174,10 @@ MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::s
 
 bool MenuItemImage::initWithFiles(const std::string& normalFile, const std::string& selectedFile,
                                   const std::string& disabledFile, const MenuCallback& callback) {
-    // A missing file gives an empty sprite (and its own log line): the item still exists.
-    Node* normal = normalFile.empty() ? nullptr : Sprite::create(normalFile);
-    Node* selected = selectedFile.empty() ? nullptr : Sprite::create(selectedFile);
-    Node* disabled = disabledFile.empty() ? nullptr : Sprite::create(disabledFile);
+    // A missing file gives the placeholder square (and log lines): the item can be pressed.
+    Node* normal = normalFile.empty() ? nullptr : Sprite::createOrPlaceholder(normalFile);
+    Node* selected = selectedFile.empty() ? nullptr : Sprite::createOrPlaceholder(selectedFile);
+    Node* disabled = disabledFile.empty() ? nullptr : Sprite::createOrPlaceholder(disabledFile);
     return initWithNormalSprite(normal, selected, disabled, callback);
 }
 

@@ -62,7 +62,9 @@ protected:
 // it while pressed, and an optional disabled image shown while disabled. The images are children
 // drawn with their lower-left corner at the item's origin (anchor (0, 0)); the position and scale
 // the caller gave them are kept, so a scale acts about that corner. The item's size, and so its
-// touch area, is the normal image's size before any scaling.
+// touch area, is the normal image's size before any scaling. A sprite whose image file failed
+// to load shows the texture cache's placeholder square in its place
+// (Sprite::usePlaceholderIfMissing).
 class MenuItemSprite : public MenuItem {
 public:
     static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled = nullptr,

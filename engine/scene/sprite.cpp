@@ -22,9 +22,29 @@ Rect wholeTexture(const Texture2D* texture) {
 
 Sprite* Sprite::create(const std::string& file) {
     // The texture cache logs a missing or broken file; the sprite stays empty.
-    Sprite* sprite = createWithTexture(TextureCache::getInstance()->addImage(file));
+    Texture2D* texture = TextureCache::getInstance()->addImage(file);
+    Sprite* sprite = createWithTexture(texture);
     sprite->m_resourceName = file;
+    sprite->m_pictureMissing = !texture;
     return sprite;
+}
+
+Sprite* Sprite::createOrPlaceholder(const std::string& file) {
+    Sprite* sprite = create(file);
+    sprite->usePlaceholderIfMissing();
+    return sprite;
+}
+
+bool Sprite::usePlaceholderIfMissing() {
+    if (!m_pictureMissing) return false;
+    if (m_texture) return true;  // the placeholder is already in place
+    const float side = float(TextureCache::kPlaceholderSide);
+    const std::string name = m_resourceName;  // setTexture names the sprite after its texture
+    setTexture(TextureCache::getInstance()->placeholderFor(name));
+    setTextureRect(Rect(0.f, 0.f, side, side));
+    m_resourceName = name;
+    m_pictureMissing = true;
+    return true;
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
@@ -76,6 +96,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
 void Sprite::setTexture(Texture2D* texture) {
     if (texture == m_texture) return;
     m_resourceName = texture ? texture->getPath() : std::string();
+    m_pictureMissing = false;
     if (texture) texture->retain();
     if (m_texture) m_texture->release();
     m_texture = texture;
@@ -96,6 +117,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
     setTexture(frame->getTexture());
     m_resourceName.clear();  // the sheet's file is not the picture's name
+    m_pictureMissing = false;
     const Rect& rect = frame->getRect();
     const Size& original = frame->getOriginalSize();
     m_textureRect = rect;

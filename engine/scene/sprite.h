@@ -22,6 +22,10 @@ public:
     // gives a sprite with no texture and zero size (and a log line), never null, so the game
     // goes on: the screens do not check their sprites.
     static Sprite* create(const std::string& file);
+    // A picture for something the player presses (a button, a menu item): as create(), but a
+    // file that cannot be loaded gives the placeholder square (usePlaceholderIfMissing), so
+    // the control stays visible, keeps a touch area and is still known by the file's name.
+    static Sprite* createOrPlaceholder(const std::string& file);
     static Sprite* createWithTexture(Texture2D* texture);
     static Sprite* createWithTexture(Texture2D* texture, const Rect& rect);
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
@@ -51,6 +55,15 @@ public:
     // stands for that picture.
     const std::string& getResourceName() const { return m_resourceName; }
     void setResourceName(const std::string& name) { m_resourceName = name; }
+    // True while the sprite stands for an image file that could not be loaded: made by
+    // create(file) with no texture to show, or showing the placeholder in its place.
+    bool isPictureMissing() const { return m_pictureMissing; }
+    // A sprite whose file could not be loaded shows the texture cache's placeholder instead,
+    // TextureCache::kPlaceholderSide points a side, and keeps the file's name. True when the
+    // sprite shows the placeholder now; a sprite with a picture (or made without a file) is
+    // left as it is. Even when the device refuses the placeholder the size is kept, so a
+    // control built on it can still be pressed.
+    bool usePlaceholderIfMissing();
     void setBlendMode(BlendMode blend) { m_blend = blend; }
     BlendMode getBlendMode() const { return m_blend; }
 
@@ -62,6 +75,7 @@ protected:
 
     Texture2D* m_texture = nullptr;  // retained
     std::string m_resourceName;      // see getResourceName()
+    bool m_pictureMissing = false;   // see isPictureMissing(); set by create(file)
     Rect m_textureRect;
     bool m_rectRotated = false;  // the rectangle is stored turned clockwise in the texture
     Vec2 m_offsetPosition;       // lower-left corner of the drawn quad in node space

@@ -35,10 +35,10 @@ bool Button::init() {
 
 void Button::loadTextures(const std::string& normal, const std::string& selected,
                           const std::string& disabled) {
-    // A missing file gives an empty sprite with its own log line; the button still works.
-    setImages(normal.empty() ? nullptr : Sprite::create(normal),
-              selected.empty() ? nullptr : Sprite::create(selected),
-              disabled.empty() ? nullptr : Sprite::create(disabled));
+    // A missing file gives the placeholder square with its log lines; the button still works.
+    setImages(normal.empty() ? nullptr : Sprite::createOrPlaceholder(normal),
+              selected.empty() ? nullptr : Sprite::createOrPlaceholder(selected),
+              disabled.empty() ? nullptr : Sprite::createOrPlaceholder(disabled));
 }
 
 void Button::adopt(Node*& slot, Node* image) {
@@ -49,6 +49,8 @@ void Button::adopt(Node*& slot, Node* image) {
     }
     if (slot) removeChild(slot, true);
     slot = image;
+    // A picture whose file failed shows the placeholder: the button keeps a touch area.
+    if (auto* sprite = dynamic_cast<Sprite*>(image)) sprite->usePlaceholderIfMissing();
     if (image) addChild(image, kImageZ);
 }
 

@@ -1,7 +1,8 @@
 // Button: a widget drawn with a normal image, a pressed image shown while the finger is on it
 // and an optional disabled image. Centred on its position; its size (and touch area) is the
-// normal image's size. Children added by the game (stars, numbers) lie in that w x h space and
-// are drawn above the images.
+// normal image's size; a picture whose file failed to load is shown as the placeholder square
+// (Sprite::usePlaceholderIfMissing), so the button can still be seen and pressed. Children
+// added by the game (stars, numbers) lie in that w x h space and are drawn above the images.
 #pragma once
 
 #include <string>

@@ -185,7 +185,7 @@ TEST_F(MenuTest, ACancelledPressActivatesNothing) {
     EXPECT_TRUE(activations.empty());
 }
 
-TEST_F(MenuTest, MissingImageFilesGiveAnItemThatTakesNoTouch) {
+TEST_F(MenuTest, MissingImageFilesGiveAPlaceholderItemThatTakesItsTouches) {
     TouchLog log;
     log.allAtOnce(m_scene, "below");
     eng::MenuItemImage* item =
@@ -193,10 +193,14 @@ TEST_F(MenuTest, MissingImageFilesGiveAnItemThatTakesNoTouch) {
                                    [this](eng::Ref*) { activations.push_back("missing"); });
     ASSERT_NE(item, nullptr);
     EXPECT_STREQ(item->getDescription(), "MenuItemImage");
+    EXPECT_EQ(item->getContentSize(), eng::Size(64, 64));
     item->setPosition(300, 300);
     addMenu(item);
     tap(300, 300);  // right on its position
-    EXPECT_TRUE(activations.empty());
+    EXPECT_THAT(activations, ElementsAre("missing"));
+    EXPECT_TRUE(log.lines.empty()) << "the item swallows its touch";
+    tap(340, 300);  // beside the 64-point square
+    EXPECT_THAT(activations, ElementsAre("missing"));
     EXPECT_EQ(log.lines.size(), 2u);
 }
 

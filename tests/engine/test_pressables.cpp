@@ -1,11 +1,15 @@
 // What a finger could press now: the list agrees with what a real tap does, a popup's guard
-// hides everything beneath it, and the back key presses the topmost close button.
+// hides everything beneath it, the back key presses the topmost close button, and a control
+// whose picture is lost is still listed, pressed and closed under its picture's name.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_frame.h"
@@ -176,6 +180,115 @@ TEST_F(PressablesTest, TheBackKeyPressesTheTopmostCloseButtonOnly) {
     EXPECT_THAT(pressed, ElementsAre("UpperClose.png", "LowerClose.png"));
     lower->setVisible(false);
     EXPECT_FALSE(eng::Pressables::pressTopmostCloseButton());
+}
+
+// Every way a control gets a picture from a file, with that file missing: the control shows the
+// placeholder square, keeps its touch area and is listed and pressed under the file's name.
+TEST_F(PressablesTest, AControlWhosePictureIsMissingShowsThePlaceholderAndIsPressed) {
+    constexpr float kSide = float(eng::TextureCache::kPlaceholderSide);
+    struct Case {
+        const char* name;
+        // Builds the control on `layer` centred on (x, y); `hit` is called when it is pressed.
+        std::function<eng::Node*(eng::Node* layer, const std::string& file,
+                                 std::function<void()> hit)>
+            build;
+    };
+    auto inMenu = [](eng::Node* layer, eng::MenuItemSprite* item) {
+        layer->addChild(eng::Menu::create(item, nullptr));
+        return item;
+    };
+    const Case cases[] = {
+        {"menu item image",
+         [&](eng::Node* layer, const std::string& file, std::function<void()> hit) {
+             return inMenu(layer, eng::MenuItemImage::create(file, file + ".down",
+                                                             [hit](eng::Ref*) { hit(); }));
+         }},
+        {"menu item of plain sprites",
+         [&](eng::Node* layer, const std::string& file, std::function<void()> hit) {
+             return inMenu(layer, eng::MenuItemSprite::create(eng::Sprite::create(file),
+                                                              eng::Sprite::create(file),
+                                                              [hit](eng::Ref*) { hit(); }));
+         }},
+        {"button from files",
+         [](eng::Node* layer, const std::string& file, std::function<void()> hit) {
+             auto* button = eng::ui::Button::create(file, file + ".down");
+             button->addClickEventListener([hit](eng::Ref*) { hit(); });
+             layer->addChild(button);
+             return button;
+         }},
+        {"button of plain sprites",
+         [](eng::Node* layer, const std::string& file, std::function<void()> hit) {
+             auto* button = eng::ui::Button::createWithImages(eng::Sprite::create(file));
+             button->addClickEventListener([hit](eng::Ref*) { hit(); });
+             layer->addChild(button);
+             return button;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string("Missing/") + c.name + ".png";
+        eng::Layer* layer = addLayer(1);
+        layer->setScale(1.5f);  // the touch area follows the placeholder through every scale
+        int hits = 0;
+        eng::Node* control = c.build(layer, file, [&hits] { ++hits; });
+        control->setPosition(200, 150);
+
+        const std::vector<eng::Pressable> all = eng::Pressables::now();
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].image, file);
+        EXPECT_EQ(all[0].size, eng::Size(kSide * 1.5f, kSide * 1.5f));
+        EXPECT_EQ(all[0].centre, eng::Vec2(300, 225));
+        const eng::Node* normal = nullptr;
+        if (auto* item = dynamic_cast<eng::MenuItemSprite*>(control))
+            normal = item->getNormalImage();
+        else
+            normal = static_cast<eng::ui::Button*>(control)->getNormalImage();
+        const auto* sprite = dynamic_cast<const eng::Sprite*>(normal);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_TRUE(sprite->isVisible());
+        ASSERT_NE(sprite->getTexture(), nullptr) << "a placeholder is drawn, not nothing";
+        EXPECT_EQ(sprite->getTexture()->getContentSize(), eng::Size(kSide, kSide));
+
+        tap(all[0].centre.x + kSide * 0.7f, all[0].centre.y);  // inside, near the edge
+        EXPECT_EQ(hits, 1);
+        tap(all[0].centre.x + kSide * 0.8f, all[0].centre.y);  // just outside
+        EXPECT_EQ(hits, 1);
+        layer->removeFromParent();
+    }
+}
+
+TEST_F(PressablesTest, TheBackKeyClosesAPopupWhoseCloseButtonLostItsPicture) {
+    addItem(m_scene, "Under.png", {200, 200}, 1);
+    eng::Layer* popup = addPopup(5);
+    auto* close = eng::MenuItemImage::create("Missing/Close.png", "Missing/Close.png",
+                                             [popup, this](eng::Ref*) {
+                                                 pressed.push_back("close");
+                                                 popup->removeFromParent();
+                                             });
+    close->setClosesPopup(true);
+    close->setPosition(300, 300);
+    popup->addChild(eng::Menu::create(close, nullptr));
+    ASSERT_THAT(images(), ElementsAre("Missing/Close.png"));
+
+    EXPECT_TRUE(eng::Pressables::pressTopmostCloseButton());
+    EXPECT_THAT(pressed, ElementsAre("close"));
+    EXPECT_THAT(images(), ElementsAre("Under.png"));
+}
+
+TEST_F(PressablesTest, ALostPictureIsLoggedOnceHoweverManyControlsShowIt) {
+    const std::string line = "image Missing/Shared.png is shown as a 64 x 64 placeholder";
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        addItem(m_scene, "Other.png", {100, 100});  // named pictures that never were files
+        m_scene->addChild(eng::Menu::create(
+            eng::MenuItemImage::create("Missing/Shared.png", "Missing/Shared.png"), nullptr));
+        m_scene->addChild(eng::ui::Button::create("Missing/Shared.png", "Missing/Shared.png"));
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << log;
+    EXPECT_EQ(log.find("Other.png"), std::string::npos) << "a sprite made in memory is no loss";
 }
 
 TEST_F(PressablesTest, ASpriteNamesThePictureItShows) {

@@ -10,6 +10,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene/label_atlas.h"
 #include "engine/scene/label_ttf.h"
+#include "engine/scene/menu.h"
 #include "engine/scene/particle_system.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_frame.h"
@@ -121,6 +122,36 @@ TEST_F(TextureLoadTest, TextureOfAnEarlierDeviceIsLoadedAgain) {
     Texture2D* after = TextureCache::getInstance()->addImage("kept.png");
     ASSERT_NE(after, nullptr);
     EXPECT_NE(after->getDeviceSerial(), oldSerial);
+    eng::Director::getInstance()->setPlatform(&m_platform);
+}
+
+// A button whose picture file is missing is drawn as the checker square where the picture would
+// stand, on this device and on the next one.
+TEST_F(TextureLoadTest, AButtonWithoutItsPictureDrawsThePlaceholderSquare) {
+    auto* item = eng::MenuItemImage::create("Missing/Button.png", "Missing/Button.png");
+    item->setPosition(200, 180);  // the square spans x 168..232, rows 148..212 from the top
+    m_scene->addChild(eng::Menu::create(item, nullptr));
+    auto checkSquare = [&] {
+        draw();
+        // Two neighbouring cells of the checker differ; both are far from the black behind.
+        const Color4B a = pixel(172, 152), b = pixel(180, 152), c = pixel(180, 160);
+        EXPECT_GT(std::abs(int(a.r) - int(b.r)) + std::abs(int(a.g) - int(b.g)), 120)
+            << a << " " << b;
+        EXPECT_TRUE(near(a, c)) << "cells alternate in both directions";
+        EXPECT_FALSE(near(a, kBlack, 30));
+        EXPECT_FALSE(near(b, kBlack, 30));
+        EXPECT_TRUE(near(pixel(164, 180), kBlack)) << "nothing drawn beside the square";
+        EXPECT_TRUE(near(pixel(236, 180), kBlack));
+    };
+    checkSquare();
+    eng::HeadlessPlatform other;
+    ASSERT_TRUE(other.open(eng::WindowConfig{}));
+    eng::Director::getInstance()->setPlatform(&other);
+    auto* later = eng::MenuItemImage::create("Missing/Button.png", "Missing/Button.png");
+    later->setPosition(200, 180);
+    item->getParent()->addChild(later);
+    item->removeFromParent();
+    checkSquare();
     eng::Director::getInstance()->setPlatform(&m_platform);
 }
 

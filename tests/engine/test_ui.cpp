@@ -160,14 +160,18 @@ TEST_F(ButtonTest, ThePressedActionZoomsTheImageWhilePressed) {
     EXPECT_FLOAT_EQ(normal->getScale(), 1.f);
 }
 
-TEST_F(ButtonTest, MissingImageFilesGiveAButtonThatTakesNoTouch) {
+TEST_F(ButtonTest, MissingImageFilesGiveAPlaceholderButtonThatTakesItsTouches) {
     Button* missing = Button::create("Missing/Normal.png", "Missing/Pressed.png");
     ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->getContentSize(), eng::Size(64, 64));
     missing->addTouchEventListener(
         [this](eng::Ref*, Widget::TouchEventType type) { events.push_back(name(type)); });
     missing->setPosition(600, 300);
     m_scene->addChild(missing);
     tap(600, 300);
+    EXPECT_THAT(events, ElementsAre("BEGAN", "ENDED"));
+    events.clear();
+    tap(640, 300);  // beside the 64-point square
     EXPECT_THAT(events, IsEmpty());
 }
 
