@@ -60,6 +60,8 @@ std::string describe(sqlite3* db, int code) {
     std::string text = db && (sqlite3_extended_errcode(db) & 0xff) == primary
                            ? sqlite3_errmsg(db)
                            : sqlite3_errstr(code);
+    // SQLite's text for this one speaks of the database; it is the folder that stops the write.
+    if (code == SQLITE_READONLY_DIRECTORY) text += " (the folder cannot be written)";
     if (db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL)) {
         const int systemError = sqlite3_system_errno(db);
         if (systemError != 0) text += std::string(" (") + std::strerror(systemError) + ")";
@@ -67,12 +69,17 @@ std::string describe(sqlite3* db, int code) {
     return text;
 }
 
-// Something other than a file where SQLite keeps the store's rollback journal (a folder, say):
-// no write can begin, and SQLite refuses to read while it cannot tell whether it is a journal.
-bool journalIsBlocked(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(path + "-journal", ec);
-    return !ec && fs::exists(status) && !fs::is_regular_file(status);
+// The first of the files SQLite keeps beside the store that is something other than a file (a
+// folder, a pipe, a link), or "". No write can begin then, SQLite refuses to read while it
+// cannot tell whether that is a journal, and opening a pipe would wait for a writer forever:
+// such a store is only read as it stands, without looking at its side files.
+std::string blockedSideFile(const std::string& path) {
+    for (const char* suffix : kSideFiles) {
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(path + suffix, ec);
+        if (!ec && fs::exists(status) && !fs::is_regular_file(status)) return path + suffix;
+    }
+    return {};
 }
 
 // `path` as the file part of an SQLite URI.
@@ -124,12 +131,12 @@ int readRows(sqlite3* db, const std::string& path, std::map<std::string, int>& v
 }
 
 // Reads the values of a store that cannot be opened for writing, without writing anything.
-// When the journal's place is blocked there can be no journal to play back, so the file is
+// When a side file's place is blocked there can be no journal to play back, so the file is
 // read as it stands. True when every value was read; `values` holds what could be.
 bool readWithoutWriting(const std::string& path, const std::string& vfs,
                         std::map<std::string, int>& values) {
     const std::string uri =
-        "file:" + uriPath(path) + (journalIsBlocked(path) ? "?immutable=1" : "?mode=ro");
+        "file:" + uriPath(path) + (blockedSideFile(path).empty() ? "?mode=ro" : "?immutable=1");
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                              vfs.empty() ? nullptr : vfs.c_str());
@@ -213,9 +220,6 @@ bool SettingsStore::openBacking(const std::string& path) {
                   path.c_str(), reason.c_str(), aside.c_str());
         result = file->open(path, m_vfs, m_values, &reason);
     }
-    if (result != OpenResult::Ok && journalIsBlocked(path))
-        reason += "; " + path + "-journal is not a regular file";
-
     switch (result) {
         case OpenResult::Ok:
             m_backing.reset(file.release());
@@ -253,6 +257,11 @@ SettingsStore::Backing::OpenResult SettingsStore::Backing::open(const std::strin
     if (existed && !fs::is_regular_file(path, ec)) {
         *reason = "not a regular file";
         return OpenResult::Damaged;
+    }
+    const std::string blocked = blockedSideFile(path);
+    if (!blocked.empty()) {
+        *reason = blocked + " is not a regular file";
+        return OpenResult::Unavailable;
     }
     if (existed) {
         // SQLite opens lazily; read the first byte to tell an unreadable file from a busy one.

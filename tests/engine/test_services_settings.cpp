@@ -483,6 +483,18 @@ private:
     fs::path m_folder;
 };
 
+// A pipe where SQLite looks for its rollback journal: opening it would wait for a writer.
+class PipeInTheJournalsPlace : public Trouble {
+public:
+    explicit PipeInTheJournalsPlace(const std::string& path) : m_pipe(path + "-journal") {
+        EXPECT_EQ(mkfifo(m_pipe.c_str(), 0644), 0);
+    }
+    ~PipeInTheJournalsPlace() override { fs::remove(m_pipe); }
+
+private:
+    fs::path m_pipe;
+};
+
 class FailingReads : public Trouble {
 public:
     FailingReads() { s_readFails = true; }
@@ -548,6 +560,11 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::make_unique<FolderInTheJournalsPlace>(p);
                     },
                     false, true, "settings.db-journal is not a regular file"},
+        TroubleCase{"JournalPipe",
+                    [](const std::string& p) -> std::unique_ptr<Trouble> {
+                        return std::make_unique<PipeInTheJournalsPlace>(p);
+                    },
+                    false, true, "settings.db-journal is not a regular file"},
         TroubleCase{"SharedLockOfAReader",
                     [](const std::string& p) -> std::unique_ptr<Trouble> {
                         return std::make_unique<HeldByAnotherConnection>(
@@ -595,6 +612,7 @@ struct PermissionCase {
     mode_t fileMode;
     mode_t folderMode;
     bool valuesReadable;  // the stored best score is there for the session
+    const char* reason;   // what the log line gives as the reason
 };
 
 class UnwritableSettingsStore : public SettingsStoreTest,
@@ -658,6 +676,7 @@ TEST_P(UnwritableSettingsStore, IsLeftInPlaceAndTheSessionRunsInMemory) {
         if (lines(log, "progress will not be saved") != 1 || log.find(path) == std::string::npos)
             return "log: " + log;
         if (log.find("not an error") != std::string::npos) return "the log gives no reason: " + log;
+        if (log.find(c.reason) == std::string::npos) return "the log misses the reason: " + log;
         return "";
     });
     fs::permissions(folder, fs::perms(0755));
@@ -669,9 +688,10 @@ TEST_P(UnwritableSettingsStore, IsLeftInPlaceAndTheSessionRunsInMemory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Permissions, UnwritableSettingsStore,
-    testing::Values(PermissionCase{"ReadOnlyFile", 0444, 0755, true},
-                    PermissionCase{"WritableFileInAReadOnlyFolder", 0666, 0555, true},
-                    PermissionCase{"UnreadableFile", 0000, 0755, false}),
+    testing::Values(PermissionCase{"ReadOnlyFile", 0444, 0755, true, "the file is read-only"},
+                    PermissionCase{"WritableFileInAReadOnlyFolder", 0666, 0555, true,
+                                   "the folder cannot be written"},
+                    PermissionCase{"UnreadableFile", 0000, 0755, false, "Permission denied"}),
     [](const testing::TestParamInfo<PermissionCase>& info) { return std::string(info.param.name); });
 
 // --- Batches ---
