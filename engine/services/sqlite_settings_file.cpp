@@ -220,6 +220,7 @@ bool SettingsStore::openBacking(const std::string& path) {
                   path.c_str(), reason.c_str(), aside.c_str());
         result = file->open(path, m_vfs, m_values, &reason);
     }
+
     switch (result) {
         case OpenResult::Ok:
             m_backing.reset(file.release());
