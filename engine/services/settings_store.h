@@ -5,14 +5,17 @@
 // crash or a power cut never loses or tears a save. Reads come from memory: open() loads the
 // whole store, which holds a few dozen keys.
 //
-// A file that cannot be read as a store (not a database, another schema) is moved aside to
-// "<name>.corrupt-YYYYMMDD-HHMMSS" and a fresh store is started; a file we may not read
-// (permissions) is left where it is. open() proves that it can write with a write transaction
-// that is rolled back: when it cannot (read-only file or folder, full disk, a store another
-// running game holds after a short wait), it reads what it can and the session runs on an
-// in-memory copy, with one log line that names the file and says "progress will not be saved".
-// A write that fails later does the same. A value that is not a 32-bit integer reads as 0,
-// with one line per key. Main thread only.
+// Only a file whose bytes are not a store (SQLite answers "not a database" or "corrupt", the
+// integrity check fails, it holds another table, or a folder stands in its place) is moved
+// aside to "<name>.corrupt-YYYYMMDD-HHMMSS" and a fresh store is started. Trouble around a
+// file that is fine in itself (permissions, an I/O error, a lock another program holds, a
+// journal that cannot be made) leaves it where it is. open() proves that it can write with a
+// write transaction that is rolled back: when it cannot (read-only file or folder, full disk,
+// a store another running game holds after a short wait), or when the file cannot be opened
+// at all, it reads what it can without writing and the session runs on an in-memory copy,
+// with one log line that names the file, gives the reason and says "progress will not be
+// saved". A write that fails later does the same. A value that is not a 32-bit integer reads
+// as 0, with one line per key. Main thread only.
 //
 // Values that belong together (a level's best score with its stars and the pass level; the
 // counts of one gift) are written inside a SettingsBatch: they reach the disk in one

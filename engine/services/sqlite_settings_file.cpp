@@ -3,7 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,8 +13,6 @@
 #include <system_error>
 
 #include "engine/base/log.h"
-
-#include <climits>
 
 namespace eng {
 
@@ -44,26 +44,119 @@ std::string asideName(const std::string& base) {
     return {};
 }
 
-// Errors that say nothing about the file's content: the store is busy, the disk is full, the
-// machine is out of memory. Such a file is kept where it is.
-bool isTransient(int code) {
-    switch (code & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_FULL:
-        case SQLITE_INTERRUPT:
-            return true;
-        default:
-            return false;
+// The only answers from SQLite that speak about the file's bytes. Everything else (a lock
+// another program holds, an I/O error, a journal that cannot be made, a full disk, no memory)
+// is trouble around a file that may well hold the player's progress: it stays where it is.
+bool isDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// What went wrong, in words. The connection's message only when it belongs to `code`: some
+// calls (the cache flush, a rollback after a failure) leave an older one, often "not an
+// error". For a failure of the file system the system's own reason follows.
+std::string describe(sqlite3* db, int code) {
+    const int primary = code & 0xff;
+    std::string text = db && (sqlite3_extended_errcode(db) & 0xff) == primary
+                           ? sqlite3_errmsg(db)
+                           : sqlite3_errstr(code);
+    // SQLite's text for this one speaks of the database; it is the folder that stops the write.
+    if (code == SQLITE_READONLY_DIRECTORY) text += " (the folder cannot be written)";
+    if (db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL)) {
+        const int systemError = sqlite3_system_errno(db);
+        if (systemError != 0) text += std::string(" (") + std::strerror(systemError) + ")";
     }
+    return text;
+}
+
+// The first of the files SQLite keeps beside the store that is something other than a file (a
+// folder, a pipe, a link), or "". No write can begin then, SQLite refuses to read while it
+// cannot tell whether that is a journal, and opening a pipe would wait for a writer forever:
+// such a store is only read as it stands, without looking at its side files.
+std::string blockedSideFile(const std::string& path) {
+    for (const char* suffix : kSideFiles) {
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(path + suffix, ec);
+        if (!ec && fs::exists(status) && !fs::is_regular_file(status)) return path + suffix;
+    }
+    return {};
+}
+
+// `path` as the file part of an SQLite URI.
+std::string uriPath(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xf];
+        }
+    }
+    return uri;
+}
+
+// Reads every row of an open store into `values`, as far as it can; SQLITE_DONE when all are
+// read.
+int readRows(sqlite3* db, const std::string& path, std::map<std::string, int>& values,
+             std::string* reason) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, kSelectAll, -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        *reason = describe(db, rc);
+        return rc;
+    }
+    values.clear();
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const unsigned char* key = sqlite3_column_text(statement, 0);
+        int bytes = sqlite3_column_bytes(statement, 0);
+        if (!key) continue;
+        std::string name(reinterpret_cast<const char*>(key), static_cast<size_t>(bytes));
+        // Another program may have written anything: only a 32-bit integer is a value.
+        const sqlite3_int64 value = sqlite3_column_int64(statement, 1);
+        if (sqlite3_column_type(statement, 1) != SQLITE_INTEGER || value < INT_MIN ||
+            value > INT_MAX) {
+            ENG_WARN("settings store %s: key %s does not hold a 32-bit integer; read as 0",
+                     path.c_str(), printable(name).c_str());
+            values[name] = 0;
+            continue;
+        }
+        values[name] = static_cast<int>(value);
+    }
+    if (rc != SQLITE_DONE) *reason = describe(db, rc);
+    sqlite3_finalize(statement);
+    return rc;
+}
+
+// Reads the values of a store that cannot be opened for writing, without writing anything.
+// When a side file's place is blocked there can be no journal to play back, so the file is
+// read as it stands. True when every value was read; `values` holds what could be.
+bool readWithoutWriting(const std::string& path, const std::string& vfs,
+                        std::map<std::string, int>& values) {
+    const std::string uri =
+        "file:" + uriPath(path) + (blockedSideFile(path).empty() ? "?mode=ro" : "?immutable=1");
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                             vfs.empty() ? nullptr : vfs.c_str());
+    std::string reason;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyWaitMs);
+        rc = readRows(db, path, values, &reason);
+    }
+    sqlite3_close(db);
+    return rc == SQLITE_DONE;
 }
 
 }  // namespace
 
 // The open file: SQLite's connection and the one write statement, prepared at open.
 struct SettingsStore::Backing {
-    enum class OpenResult { Ok, Unreadable, Unavailable, ReadOnly };
+    // Ok: open for writing. Damaged: the bytes are not a store (SQLite calls them not a
+    // database or corrupt, or they hold another table); moved aside. Unavailable: trouble
+    // before the values could be read. ReadOnly: the values are read, writes cannot be made.
+    enum class OpenResult { Ok, Damaged, Unavailable, ReadOnly };
 
     ~Backing() {
         if (upsert) sqlite3_finalize(upsert);
@@ -72,7 +165,7 @@ struct SettingsStore::Backing {
     // Opens `path` and reads every value into `values`; Ok leaves the statement prepared.
     OpenResult open(const std::string& path, const std::string& vfs,
                     std::map<std::string, int>& values, std::string* reason);
-    bool writeOne(const std::string& key, int value);
+    int writeOne(const std::string& key, int value);  // SQLite's answer: SQLITE_DONE when written
 
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
@@ -100,7 +193,7 @@ bool SettingsStore::openBacking(const std::string& path) {
     std::string reason;
     auto file = std::make_unique<Backing>();
     OpenResult result = file->open(path, m_vfs, m_values, &reason);
-    if (result == OpenResult::Unreadable) {
+    if (result == OpenResult::Damaged) {
         file = std::make_unique<Backing>();
         m_values.clear();
         std::string aside = asideName(corruptName(path));
@@ -139,13 +232,19 @@ bool SettingsStore::openBacking(const std::string& path) {
                 "memory, progress will not be saved",
                 path.c_str(), reason.c_str());
             return false;
-        case OpenResult::Unreadable:
-        case OpenResult::Unavailable:
+        case OpenResult::Damaged:
+        case OpenResult::Unavailable: {
+            // The file stays as it is; the session gets what can be read without writing.
+            file.reset();
+            std::error_code ec;
+            const bool loaded = fs::is_regular_file(path, ec) &&
+                                readWithoutWriting(path, m_vfs, m_values);
             ENG_ERROR(
-                "settings store %s cannot be opened (%s); keeping values in memory, progress "
-                "will not be saved",
-                path.c_str(), reason.c_str());
+                "settings store %s cannot be opened (%s); %s, progress will not be saved",
+                path.c_str(), reason.c_str(),
+                loaded ? "its values are loaded and kept in memory" : "keeping values in memory");
             return false;
+        }
     }
     return false;
 }
@@ -158,7 +257,12 @@ SettingsStore::Backing::OpenResult SettingsStore::Backing::open(const std::strin
     bool existed = fs::exists(path, ec);
     if (existed && !fs::is_regular_file(path, ec)) {
         *reason = "not a regular file";
-        return OpenResult::Unreadable;
+        return OpenResult::Damaged;
+    }
+    const std::string blocked = blockedSideFile(path);
+    if (!blocked.empty()) {
+        *reason = blocked + " is not a regular file";
+        return OpenResult::Unavailable;
     }
     if (existed) {
         // SQLite opens lazily; read the first byte to tell an unreadable file from a busy one.
@@ -175,9 +279,8 @@ SettingsStore::Backing::OpenResult SettingsStore::Backing::open(const std::strin
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              vfs.empty() ? nullptr : vfs.c_str());
     auto fail = [&](int code, const char* step) {
-        *reason = std::string(step) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-        if (isTransient(code) || !existed) return OpenResult::Unavailable;
-        return OpenResult::Unreadable;
+        *reason = std::string(step) + ": " + describe(db, code);
+        return isDamage(code) && existed ? OpenResult::Damaged : OpenResult::Unavailable;
     };
     if (rc != SQLITE_OK) return fail(rc, "open");
     sqlite3_extended_result_codes(db, 1);
@@ -199,12 +302,14 @@ SettingsStore::Backing::OpenResult SettingsStore::Backing::open(const std::strin
     if (rc == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(statement, 0);
         check = text ? reinterpret_cast<const char*>(text) : "";
+    } else {
+        *reason = "integrity check: " + describe(db, rc);  // before finalize clears the message
     }
     sqlite3_finalize(statement);
-    if (rc != SQLITE_ROW) return fail(rc, "integrity check");
+    if (rc != SQLITE_ROW) return isDamage(rc) ? OpenResult::Damaged : OpenResult::Unavailable;
     if (check != "ok") {
         *reason = "integrity check: " + check;
-        return OpenResult::Unreadable;
+        return OpenResult::Damaged;
     }
 
     bool readOnly = sqlite3_db_readonly(db, "main") == 1;
@@ -212,33 +317,16 @@ SettingsStore::Backing::OpenResult SettingsStore::Backing::open(const std::strin
         return fail(rc, "create table");
 
     // Reading every row both loads the values and proves the table has our two columns.
-    statement = nullptr;
-    if ((rc = sqlite3_prepare_v2(db, kSelectAll, -1, &statement, nullptr))) {
+    std::string readError;
+    rc = readRows(db, path, values, &readError);
+    if (rc != SQLITE_DONE) {
+        *reason = "read: " + readError;
         if ((rc & 0xff) == SQLITE_ERROR) {
-            *reason = std::string("wrong schema: ") + sqlite3_errmsg(db);
-            return OpenResult::Unreadable;
+            *reason = "wrong schema: " + readError;
+            return OpenResult::Damaged;
         }
-        return fail(rc, "read");
+        return isDamage(rc) ? OpenResult::Damaged : OpenResult::Unavailable;
     }
-    values.clear();
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        const unsigned char* key = sqlite3_column_text(statement, 0);
-        int bytes = sqlite3_column_bytes(statement, 0);
-        if (!key) continue;
-        std::string name(reinterpret_cast<const char*>(key), static_cast<size_t>(bytes));
-        // Another program may have written anything: only a 32-bit integer is a value.
-        const sqlite3_int64 value = sqlite3_column_int64(statement, 1);
-        if (sqlite3_column_type(statement, 1) != SQLITE_INTEGER || value < INT_MIN ||
-            value > INT_MAX) {
-            ENG_WARN("settings store %s: key %s does not hold a 32-bit integer; read as 0",
-                     path.c_str(), printable(name).c_str());
-            values[name] = 0;
-            continue;
-        }
-        values[name] = static_cast<int>(value);
-    }
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) return fail(rc, "read");
 
     if (readOnly) {
         *reason = "the file is read-only";
@@ -249,7 +337,7 @@ SettingsStore::Backing::OpenResult SettingsStore::Backing::open(const std::strin
     // rather than in every later save.
     const char* probeStep = "begin";
     rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    std::string probeError = rc == SQLITE_OK ? "" : sqlite3_errmsg(db);
+    std::string probeError = rc == SQLITE_OK ? "" : describe(db, rc);
     if (rc == SQLITE_OK) {
         probeStep = "write";
         rc = sqlite3_exec(db,
@@ -262,8 +350,9 @@ SettingsStore::Backing::OpenResult SettingsStore::Backing::open(const std::strin
             // spill now by asking for the cache to be flushed.
             rc = sqlite3_db_cacheflush(db);
         }
-        // Read before the rollback, which leaves its own "not an error" in the connection.
-        if (rc != SQLITE_OK) probeError = sqlite3_errmsg(db);
+        // Read before the rollback, which leaves its own "not an error" in the connection;
+        // the cache flush sets no message at all, so its code is what names the reason.
+        if (rc != SQLITE_OK) probeError = describe(db, rc);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
@@ -273,36 +362,39 @@ SettingsStore::Backing::OpenResult SettingsStore::Backing::open(const std::strin
     if ((rc = sqlite3_prepare_v2(db, kUpsert, -1, &upsert, nullptr))) {
         if ((rc & 0xff) == SQLITE_ERROR) {
             *reason = std::string("wrong schema: ") + sqlite3_errmsg(db);
-            return OpenResult::Unreadable;
+            return OpenResult::Damaged;
         }
         return fail(rc, "prepare write");
     }
     return OpenResult::Ok;
 }
 
-bool SettingsStore::Backing::writeOne(const std::string& key, int value) {
+int SettingsStore::Backing::writeOne(const std::string& key, int value) {
     sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(upsert, 2, value);
     int rc = sqlite3_step(upsert);
     sqlite3_reset(upsert);
     sqlite3_clear_bindings(upsert);
-    return rc == SQLITE_DONE;
+    return rc;
 }
 
 bool SettingsStore::persist(const std::vector<std::pair<std::string, int>>& values,
                             std::string* error) {
     sqlite3* db = m_backing->db;
     if (values.size() == 1) {
-        if (m_backing->writeOne(values[0].first, values[0].second)) return true;
-        *error = sqlite3_errmsg(db);
+        const int rc = m_backing->writeOne(values[0].first, values[0].second);
+        if (rc == SQLITE_DONE) return true;
+        *error = describe(db, rc);
         return false;
     }
-    bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    for (size_t i = 0; ok && i < values.size(); ++i)
-        ok = m_backing->writeOne(values[i].first, values[i].second);
-    if (ok) ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (ok) return true;
-    *error = sqlite3_errmsg(db);
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (size_t i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
+        rc = m_backing->writeOne(values[i].first, values[i].second);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return true;
+    *error = describe(db, rc);
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -288,8 +289,10 @@ TEST_F(SettingsStoreTest, UsedBeforeOpenKeepsValuesInMemory) {
 namespace {
 
 // An SQLite VFS over the default one whose writes fail with "disk full" while s_diskFull is
-// set: a full disk, without filling one.
+// set (a full disk, without filling one), and whose reads fail with an I/O error while
+// s_readFails is set (a failing drive or a network share that went away).
 bool s_diskFull = false;
+bool s_readFails = false;
 
 struct FullDiskFile {
     sqlite3_file base;
@@ -314,6 +317,7 @@ int fullDiskOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int fla
     s_fullDiskMethods.iVersion = 1;  // no shared memory or mmap: DELETE journal only
     s_fullDiskMethods.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
     s_fullDiskMethods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+        if (s_readFails) return SQLITE_IOERR_READ;
         return real(f)->pMethods->xRead(real(f), b, n, o);
     };
     s_fullDiskMethods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
@@ -438,6 +442,147 @@ TEST_F(SettingsStoreTest, AStoreAnotherGameHoldsIsReadAndTheSessionRunsInMemory)
     sqlite3_close(other);
 }
 
+// --- Stores in trouble: the content is sound, the file cannot be used as it should ---
+// None of these says anything about what the file holds, so none of them may move it aside or
+// start a fresh store over the player's progress.
+
+namespace {
+
+// Something outside the store that gets in its way while it opens; undone when it ends.
+class Trouble {
+public:
+    virtual ~Trouble() = default;
+};
+
+// Another connection that holds the store with `sql` until the trouble ends.
+class HeldByAnotherConnection : public Trouble {
+public:
+    HeldByAnotherConnection(const std::string& path, const char* sql) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &m_db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(m_db);
+    }
+    ~HeldByAnotherConnection() override {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// A folder where SQLite makes its rollback journal: no write can ever begin.
+class FolderInTheJournalsPlace : public Trouble {
+public:
+    explicit FolderInTheJournalsPlace(const std::string& path) : m_folder(path + "-journal") {
+        fs::create_directories(m_folder / "inside");
+    }
+    ~FolderInTheJournalsPlace() override { fs::remove_all(m_folder); }
+
+private:
+    fs::path m_folder;
+};
+
+// A pipe where SQLite looks for its rollback journal: opening it would wait for a writer.
+class PipeInTheJournalsPlace : public Trouble {
+public:
+    explicit PipeInTheJournalsPlace(const std::string& path) : m_pipe(path + "-journal") {
+        EXPECT_EQ(mkfifo(m_pipe.c_str(), 0644), 0);
+    }
+    ~PipeInTheJournalsPlace() override { fs::remove(m_pipe); }
+
+private:
+    fs::path m_pipe;
+};
+
+class FailingReads : public Trouble {
+public:
+    FailingReads() { s_readFails = true; }
+    ~FailingReads() override { s_readFails = false; }
+};
+
+struct TroubleCase {
+    const char* name;
+    std::unique_ptr<Trouble> (*make)(const std::string& path);
+    bool faultyVfs;             // open through the VFS that can fail reads
+    bool valuesReadable;        // the stored values are there for the session
+    const char* reason;         // what the log line gives as the reason
+};
+
+void PrintTo(const TroubleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoreInTrouble : public SettingsStoreTest, public testing::WithParamInterface<TroubleCase> {};
+
+}  // namespace
+
+TEST_P(StoreInTrouble, StaysInPlaceWithItsValuesAndTheSessionRunsInMemory) {
+    const TroubleCase& c = GetParam();
+    const Pairs saved{{"Max_Score", 777}, {"Pass_Level", 5}};
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.open(m_path));
+        ASSERT_TRUE(store.setIntegersForKeys(saved));
+    }
+    const std::string before = readBytes(m_path);
+    const char* vfs = c.faultyVfs ? registerFullDiskVfs() : "";
+    {
+        std::unique_ptr<Trouble> trouble = c.make(m_path);
+        testing::internal::CaptureStderr();
+        SettingsStore store;
+        EXPECT_FALSE(store.open(m_path, vfs));
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_EQ(store.keys(), c.valuesReadable ? saved : Pairs{});
+        // The session plays on: a new best is kept for it, in memory.
+        EXPECT_FALSE(store.setIntegerForKey("Max_Score", 800));
+        EXPECT_EQ(store.getIntegerForKey("Max_Score"), 800);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lines(log, "progress will not be saved"), 1u) << log;
+        EXPECT_NE(log.find(m_path), std::string::npos) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_EQ(log.find("not an error"), std::string::npos) << log;
+        EXPECT_EQ(log.find("unreadable"), std::string::npos) << log;
+        EXPECT_TRUE(asideFiles().empty()) << log;
+        EXPECT_TRUE(readBytes(m_path) == before) << "the store's bytes changed";
+    }
+    // Once the trouble is gone the game finds its progress where it left it.
+    SettingsStore again;
+    ASSERT_TRUE(again.open(m_path));
+    EXPECT_EQ(again.keys(), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreInTrouble,
+    testing::Values(
+        TroubleCase{"JournalFolder",
+                    [](const std::string& p) -> std::unique_ptr<Trouble> {
+                        return std::make_unique<FolderInTheJournalsPlace>(p);
+                    },
+                    false, true, "settings.db-journal is not a regular file"},
+        TroubleCase{"JournalPipe",
+                    [](const std::string& p) -> std::unique_ptr<Trouble> {
+                        return std::make_unique<PipeInTheJournalsPlace>(p);
+                    },
+                    false, true, "settings.db-journal is not a regular file"},
+        TroubleCase{"SharedLockOfAReader",
+                    [](const std::string& p) -> std::unique_ptr<Trouble> {
+                        return std::make_unique<HeldByAnotherConnection>(
+                            p, "BEGIN; SELECT count(*) FROM settings;");
+                    },
+                    false, true, "database is locked"},
+        TroubleCase{"ExclusiveLockOfAWriter",
+                    [](const std::string& p) -> std::unique_ptr<Trouble> {
+                        return std::make_unique<HeldByAnotherConnection>(p, "BEGIN EXCLUSIVE;");
+                    },
+                    false, false, "database is locked"},
+        TroubleCase{"ReadErrors",
+                    [](const std::string&) -> std::unique_ptr<Trouble> {
+                        return std::make_unique<FailingReads>();
+                    },
+                    true, false, "disk I/O error"}),
+    [](const testing::TestParamInfo<TroubleCase>& info) { return std::string(info.param.name); });
+
 TEST_F(SettingsStoreTest, ValuesThatAreNotThirtyTwoBitIntegersReadAsZeroOncePerKey) {
     fs::create_directories(fs::path(m_path).parent_path());
     execSql(m_path,
@@ -467,6 +612,7 @@ struct PermissionCase {
     mode_t fileMode;
     mode_t folderMode;
     bool valuesReadable;  // the stored best score is there for the session
+    const char* reason;   // what the log line gives as the reason
 };
 
 class UnwritableSettingsStore : public SettingsStoreTest,
@@ -530,6 +676,7 @@ TEST_P(UnwritableSettingsStore, IsLeftInPlaceAndTheSessionRunsInMemory) {
         if (lines(log, "progress will not be saved") != 1 || log.find(path) == std::string::npos)
             return "log: " + log;
         if (log.find("not an error") != std::string::npos) return "the log gives no reason: " + log;
+        if (log.find(c.reason) == std::string::npos) return "the log misses the reason: " + log;
         return "";
     });
     fs::permissions(folder, fs::perms(0755));
@@ -541,9 +688,10 @@ TEST_P(UnwritableSettingsStore, IsLeftInPlaceAndTheSessionRunsInMemory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Permissions, UnwritableSettingsStore,
-    testing::Values(PermissionCase{"ReadOnlyFile", 0444, 0755, true},
-                    PermissionCase{"WritableFileInAReadOnlyFolder", 0666, 0555, true},
-                    PermissionCase{"UnreadableFile", 0000, 0755, false}),
+    testing::Values(PermissionCase{"ReadOnlyFile", 0444, 0755, true, "the file is read-only"},
+                    PermissionCase{"WritableFileInAReadOnlyFolder", 0666, 0555, true,
+                                   "the folder cannot be written"},
+                    PermissionCase{"UnreadableFile", 0000, 0755, false, "Permission denied"}),
     [](const testing::TestParamInfo<PermissionCase>& info) { return std::string(info.param.name); });
 
 // --- Batches ---
