@@ -150,8 +150,9 @@ int SpriteFrameCache::addFrames(const std::string& plist, const std::string* tex
 std::vector<SheetFrame> readSheetFrames(const ValueMap& frames, int textureWide, int textureHigh,
                                         const std::string& source, bool log) {
     std::vector<SheetFrame> out;
-    for (const auto& [name, value] : frames) {
-        const ValueMap& def = value.asValueMap();
+    for (const auto& entry : frames) {
+        const std::string& name = entry.first;  // a plain name: the check below captures it
+        const ValueMap& def = entry.second.asValueMap();
         std::string key = "frame";  // the key at fault, for the log line
         std::string why;
         // Each check in turn; the first that fails names its key and reason.
