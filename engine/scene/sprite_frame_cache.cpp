@@ -38,8 +38,8 @@ bool parseBraced(const std::string& text, double* out, int count, std::string* w
     auto number = [&](double* value) {
         skipSpaces();
         const char* first = *p == '+' ? p + 1 : p;
-        const std::from_chars_result read = std::from_chars(first, text.c_str() + text.size(),
-                                                            *value);
+        const std::from_chars_result read =
+            std::from_chars(first, text.c_str() + text.size(), *value);
         if (read.ec == std::errc::invalid_argument || read.ptr == first) return false;
         p = read.ptr;
         return true;
@@ -47,13 +47,15 @@ bool parseBraced(const std::string& text, double* out, int count, std::string* w
     const bool pairs = count == 4;
     bool shaped = expect('{');
     for (int i = 0; shaped && i < count; ++i) {
-        if (pairs && i % 2 == 0) shaped = (i == 0 || expect(',')) && expect('{');
-        else if (i > 0) shaped = expect(',');
+        if (pairs && i % 2 == 0)
+            shaped = (i == 0 || expect(',')) && expect('{');
+        else if (i > 0)
+            shaped = expect(',');
         if (shaped) {
             shaped = number(&out[i]);
             if (shaped && !(std::isfinite(out[i]) && std::fabs(out[i]) <= FLT_MAX)) {
-                *why = "holds " + printable(std::string_view(text)) +
-                       ", a number that is not finite";
+                *why =
+                    "holds " + printable(std::string_view(text)) + ", a number that is not finite";
                 return false;
             }
         }
@@ -185,7 +187,8 @@ std::vector<SheetFrame> readSheetFrames(const ValueMap& frames, int textureWide,
             key = def.count("offset") || !def.count("spriteOffset") ? "offset" : "spriteOffset";
             if (const Value* v = firstOf(def, "offset", "spriteOffset")) {
                 if (!parseBraced(v->asString(), offset, 2, &why)) return false;
-                if (std::fabs(offset[0]) > kMostFrameSide || std::fabs(offset[1]) > kMostFrameSide) {
+                if (std::fabs(offset[0]) > kMostFrameSide ||
+                    std::fabs(offset[1]) > kMostFrameSide) {
                     why = "= {" + formatNumber(offset[0]) + "," + formatNumber(offset[1]) +
                           "} is outside -" + formatNumber(kMostFrameSide) + " .. " +
                           formatNumber(kMostFrameSide);
@@ -193,14 +196,18 @@ std::vector<SheetFrame> readSheetFrames(const ValueMap& frames, int textureWide,
                 }
             }
             key = def.count("sourceSize") || !def.count("spriteSourceSize") ? "sourceSize"
-                                                                              : "spriteSourceSize";
+                                                                            : "spriteSourceSize";
             if (const Value* v = firstOf(def, "sourceSize", "spriteSourceSize")) {
                 if (!parseBraced(v->asString(), original, 2, &why)) return false;
-                // {0,0} stands for "not trimmed": the frame's own size.
-                if (original[0] < 0 || original[1] < 0 || original[0] > kMostFrameSide ||
-                    original[1] > kMostFrameSide) {
+                // {0,0} stands for "not trimmed": the frame's own size. Trimming only takes
+                // away, so a picture is never smaller than its stored part; a smaller one would
+                // show the fruit as a speck nobody can cut.
+                const bool untrimmed = original[0] == 0 && original[1] == 0;
+                if (!untrimmed && (original[0] < r[2] || original[1] < r[3] ||
+                                   original[0] > kMostFrameSide || original[1] > kMostFrameSide)) {
                     why = "= {" + formatNumber(original[0]) + "," + formatNumber(original[1]) +
-                          "} is outside 0 .. " + formatNumber(kMostFrameSide);
+                          "} is outside the frame's size " + formatNumber(r[2]) + " x " +
+                          formatNumber(r[3]) + " .. " + formatNumber(kMostFrameSide);
                     return false;
                 }
             }
@@ -211,8 +218,7 @@ std::vector<SheetFrame> readSheetFrames(const ValueMap& frames, int textureWide,
         };
         if (!check() && log)
             ENG_ERROR("sprite sheet %s: frame %s: key %s %s; the frame is skipped",
-                      printable(source).c_str(), printable(name).c_str(), key.c_str(),
-                      why.c_str());
+                      printable(source).c_str(), printable(name).c_str(), key.c_str(), why.c_str());
     }
     return out;
 }

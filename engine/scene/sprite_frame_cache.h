@@ -28,9 +28,9 @@
 //
 // Every number is checked as it is read: it must be finite, the frame's size positive, its
 // texels (h x w when rotated) inside the sheet's image, the offset within -4096 .. 4096 points
-// and the sourceSize within 0 .. 4096 ({0,0}: untrimmed). A frame that fails is skipped with one
-// log line naming the file, the frame and the key, once per sheet and resource root; a sheet
-// whose list or image cannot be read adds nothing.
+// and the sourceSize from the frame's size up to 4096 ({0,0}: untrimmed). A frame that fails is
+// skipped with one log line naming the file, the frame and the key, once per sheet and
+// resource root; a sheet whose list or image cannot be read adds nothing.
 //
 // Main thread only.
 #pragma once
@@ -49,10 +49,10 @@ namespace eng {
 // One frame of a sheet as read from its property list, before it is cut from the image.
 struct SheetFrame {
     std::string name;
-    Rect rect;           // texels of the image, origin at the top-left texel, size as shown
-    bool rotated;        // stored turned 90 degrees clockwise
-    Vec2 offset;         // points, y up
-    Size originalSize;   // points; zero when untrimmed
+    Rect rect;          // texels of the image, origin at the top-left texel, size as shown
+    bool rotated;       // stored turned 90 degrees clockwise
+    Vec2 offset;        // points, y up
+    Size originalSize;  // points; zero when untrimmed
 };
 
 // The frames of a sheet's "frames" dictionary whose numbers pass the checks above against an

@@ -282,6 +282,14 @@ const SheetFrameCase kSheetFrames[] = {
      "<key>frame</key><string>{{0,0},{4,4}}</string>"
      "<key>sourceSize</key><string>{-8,8}</string>",
      "sourceSize"},
+    {"speck-source.png",
+     "<key>frame</key><string>{{0,0},{4,4}}</string>"
+     "<key>sourceSize</key><string>{1e-45,1e-45}</string>",
+     "sourceSize"},
+    {"source-under-frame.png",
+     "<key>frame</key><string>{{0,0},{4,4}}</string>"
+     "<key>sourceSize</key><string>{8,3}</string>",
+     "sourceSize"},
     {"old-source-inf.png",
      "<key>frame</key><string>{{0,0},{4,4}}</string>"
      "<key>spriteSourceSize</key><string>{inf,8}</string>",

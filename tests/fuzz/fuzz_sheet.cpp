@@ -1,6 +1,6 @@
 // libFuzzer: a sprite sheet's frame list from any bytes, read against a 1024 x 512 image. Every
-// frame that gets through must be finite and inside the image, with a positive size and a
-// bounded offset and original size, and must make a sprite frame of that size.
+// frame that gets through must be finite and inside the image, with a positive size, a bounded
+// offset and an original size no smaller than itself, and must make a sprite frame that size.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         if (!within(f.offset.x, -4096.f, 4096.f) || !within(f.offset.y, -4096.f, 4096.f))
             std::abort();
-        if (!within(f.originalSize.width, 0.f, 4096.f) ||
-            !within(f.originalSize.height, 0.f, 4096.f))
+        const bool untrimmed = f.originalSize.width == 0.f && f.originalSize.height == 0.f;
+        if (!untrimmed && (!within(f.originalSize.width, r.size.width, 4096.f) ||
+                           !within(f.originalSize.height, r.size.height, 4096.f)))
             std::abort();
         eng::SpriteFrame* frame =
             eng::SpriteFrame::create(nullptr, r, f.rotated, f.offset, f.originalSize);
