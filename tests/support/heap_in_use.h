@@ -16,7 +16,8 @@
 #endif
 
 #ifdef PELMORA_HEAP_FROM_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count; declared here because GCC installs no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
 #endif
