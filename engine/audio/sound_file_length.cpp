@@ -88,28 +88,7 @@ bool wavLength(std::FILE* file, long fileSize, double* seconds, std::string* err
     return false;
 }
 
-// --- Ogg Vorbis: the stream's own sample count, per chained section ---
-bool oggLength(std::FILE* file, double* seconds, std::string* error) {
-    OggVorbis_File vorbis;
-    // ov_open takes the FILE over (ov_clear closes it), also when it fails.
-    const int status = ov_open(file, &vorbis, nullptr, 0);
-    if (status != 0) {
-        setError(error, status == OV_ENOTVORBIS ? "Ogg file without a Vorbis stream"
-                                                : "damaged Ogg Vorbis headers");
-        return false;
-    }
-    const double total = ov_time_total(&vorbis, -1);
-    ov_clear(&vorbis);
-    if (total < 0) {
-        setError(error, "Ogg Vorbis stream of unknown length");
-        return false;
-    }
-    *seconds = total;
-    return true;
-}
-
-// --- MP3: scan every frame; gapless info (the encoder's delay and padding) is honoured ---
-// mpg123 reads the bytes in memory through these two.
+// --- The bytes in memory, read by the decoders through their own callbacks ---
 struct MemoryReader {
     const std::string* bytes;
     size_t at = 0;
@@ -132,6 +111,42 @@ off_t memorySeek(void* handle, off_t offset, int whence) {
     return target;
 }
 
+// --- Ogg Vorbis: the stream's own sample count, per chained section ---
+size_t vorbisRead(void* buffer, size_t size, size_t count, void* handle) {
+    if (size == 0) return 0;
+    return size_t(memoryRead(handle, buffer, size * count)) / size;
+}
+int vorbisSeek(void* handle, ogg_int64_t offset, int whence) {
+    return memorySeek(handle, off_t(offset), whence) < 0 ? -1 : 0;
+}
+long vorbisTell(void* handle) {
+    return long(static_cast<MemoryReader*>(handle)->at);
+}
+
+bool oggLength(const std::string& bytes, double* seconds, std::string* error) {
+    // The decoder reads the bytes where they are. A FILE opened on them would be ours to close
+    // when the headers are refused (the decoder only closes what it accepted): a damaged file
+    // must not cost a FILE and its buffer each time it is read.
+    MemoryReader reader{&bytes};
+    const ov_callbacks callbacks{vorbisRead, vorbisSeek, nullptr, vorbisTell};
+    OggVorbis_File vorbis;
+    const int status = ov_open_callbacks(&reader, &vorbis, nullptr, 0, callbacks);
+    if (status != 0) {
+        setError(error, status == OV_ENOTVORBIS ? "Ogg file without a Vorbis stream"
+                                                : "damaged Ogg Vorbis headers");
+        return false;
+    }
+    const double total = ov_time_total(&vorbis, -1);
+    ov_clear(&vorbis);
+    if (total < 0) {
+        setError(error, "Ogg Vorbis stream of unknown length");
+        return false;
+    }
+    *seconds = total;
+    return true;
+}
+
+// --- MP3: scan every frame; gapless info (the encoder's delay and padding) is honoured ---
 bool mp3Length(const std::string& bytes, double* seconds, std::string* error) {
     int status = MPG123_OK;
     mpg123_handle* decoder = mpg123_new(nullptr, &status);
@@ -190,12 +205,7 @@ bool soundLengthFromMemory(const std::string& bytes, double* seconds, std::strin
         return wavLength(file.get(), long(bytes.size()), seconds, error);
     }
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-        std::FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-        if (!file) {
-            setError(error, std::strerror(errno));
-            return false;
-        }
-        return oggLength(file, seconds, error);
+        return oggLength(bytes, seconds, error);
     }
     return mp3Length(bytes, seconds, error);
 }

@@ -111,7 +111,7 @@ bool ParticleSystem::configure(const ValueMap& definition, const std::string& so
     m_lifeVariance = valueFloatInRange(d, "particleLifeVariance", 0.f, 0.f, kLongestLife, f, log);
     m_emissionRate = valueFloatInRange(
         d, "emissionRate", m_life > 0.f ? std::min(kMostRate, float(m_maxParticles) / m_life) : 0.f,
-        0.f, kMostRate, f);
+        0.f, kMostRate, f, log);
     m_speed = valueFloatInRange(d, "speed", 100.f, -kFar, kFar, f, log);
     m_speedVariance = valueFloatInRange(d, "speedVariance", 0.f, -kFar, kFar, f, log);
     m_angle = valueFloatInRange(d, "angle", 90.f, -kFar, kFar, f, log);

@@ -1,8 +1,14 @@
 #include "engine/scene/sprite_frame_cache.h"
 
-#include <cstdlib>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
 
 #include "engine/base/log.h"
+#include "engine/render/image.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
 #include "engine/services/file_utils.h"
@@ -11,25 +17,63 @@ namespace eng {
 
 namespace {
 
-// Reads up to `count` numbers out of text like "{{2,2},{64,60}}"; returns how many it found.
-int parseNumbers(const std::string& text, float* out, int count) {
+// The largest picture a frame may stand for, and the farthest its trimmed part may sit from its
+// centre: no image is larger than this either.
+constexpr double kMostFrameSide = kMaxImageSide;
+
+// Reads the numbers of "{{x,y},{w,h}}" (count 4) or "{x,y}" (count 2), spaces allowed between
+// the parts. False, with the reason, when the text has another shape or a number is not finite
+// (NaN, an infinity, or too large for a float, as 1e39).
+bool parseBraced(const std::string& text, double* out, int count, std::string* why) {
     const char* p = text.c_str();
-    int found = 0;
-    while (*p && found < count) {
-        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.') {
-            char* end = nullptr;
-            const float value = std::strtof(p, &end);
-            if (end == p) {
-                ++p;
-                continue;
+    auto skipSpaces = [&] {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+    };
+    auto expect = [&](char c) {
+        skipSpaces();
+        if (*p != c) return false;
+        ++p;
+        return true;
+    };
+    auto number = [&](double* value) {
+        skipSpaces();
+        const char* first = *p == '+' ? p + 1 : p;
+        const std::from_chars_result read =
+            std::from_chars(first, text.c_str() + text.size(), *value);
+        if (read.ec == std::errc::invalid_argument || read.ptr == first) return false;
+        p = read.ptr;
+        return true;
+    };
+    const bool pairs = count == 4;
+    bool shaped = expect('{');
+    for (int i = 0; shaped && i < count; ++i) {
+        if (pairs && i % 2 == 0)
+            shaped = (i == 0 || expect(',')) && expect('{');
+        else if (i > 0)
+            shaped = expect(',');
+        if (shaped) {
+            shaped = number(&out[i]);
+            if (shaped && !(std::isfinite(out[i]) && std::fabs(out[i]) <= FLT_MAX)) {
+                *why =
+                    "holds " + printable(std::string_view(text)) + ", a number that is not finite";
+                return false;
             }
-            out[found++] = value;
-            p = end;
-        } else {
-            ++p;
         }
+        if (shaped && pairs && i % 2 == 1) shaped = expect('}');
     }
-    return found;
+    shaped = shaped && expect('}');
+    skipSpaces();
+    if (!shaped || *p != '\0') {
+        *why = "\"" + printable(text) + "\" is not " + (pairs ? "{{x,y},{w,h}}" : "{x,y}");
+        return false;
+    }
+    return true;
+}
+
+std::string formatNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 const Value* firstOf(const ValueMap& map, const char* key, const char* other) {
@@ -89,32 +133,94 @@ int SpriteFrameCache::addFrames(const std::string& plist, const std::string* tex
                   image.c_str());
         return 0;
     }
+    // A sheet read again (the loading screen comes back) tells its bad frames only once.
+    const bool log =
+        m_reportedSheets.insert(FileUtils::getInstance()->getResourceRoot() + '\n' + plist).second;
+    std::vector<SheetFrame> read =
+        readSheetFrames(framesIt->second.asValueMap(), texture->getPixelsWide(),
+                        texture->getPixelsHigh(), plist, log);
     std::vector<std::string>& names = m_framesOfSheet[plist];
     names.clear();
-    int added = 0;
-    for (const auto& [name, value] : framesIt->second.asValueMap()) {
-        const ValueMap& def = value.asValueMap();
-        float r[4];
-        const Value* frame = firstOf(def, "frame", "textureRect");
-        if (!frame || parseNumbers(frame->asString(), r, 4) != 4 || r[2] <= 0.f || r[3] <= 0.f) {
-            ENG_ERROR("sprite sheet %s: frame %s has no readable {{x,y},{w,h}}; skipped",
-                      plist.c_str(), name.c_str());
-            continue;
-        }
-        const Value* rotated = firstOf(def, "rotated", "textureRotated");
-        float offset[2] = {0.f, 0.f}, source[2] = {0.f, 0.f};
-        if (const Value* v = firstOf(def, "offset", "spriteOffset"))
-            parseNumbers(v->asString(), offset, 2);
-        if (const Value* v = firstOf(def, "sourceSize", "spriteSourceSize"))
-            parseNumbers(v->asString(), source, 2);
-        addSpriteFrame(
-            SpriteFrame::create(texture, Rect(r[0], r[1], r[2], r[3]), rotated && rotated->asBool(),
-                                Vec2(offset[0], offset[1]), Size(source[0], source[1])),
-            name);
-        names.push_back(name);
-        ++added;
+    for (const SheetFrame& f : read) {
+        addSpriteFrame(SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.originalSize),
+                       f.name);
+        names.push_back(f.name);
     }
-    return added;
+    return int(read.size());
+}
+
+std::vector<SheetFrame> readSheetFrames(const ValueMap& frames, int textureWide, int textureHigh,
+                                        const std::string& source, bool log) {
+    std::vector<SheetFrame> out;
+    for (const auto& entry : frames) {
+        const std::string& name = entry.first;  // a plain name: the check below captures it
+        const ValueMap& def = entry.second.asValueMap();
+        std::string key = "frame";  // the key at fault, for the log line
+        std::string why;
+        // Each check in turn; the first that fails names its key and reason.
+        auto check = [&]() -> bool {
+            double r[4];
+            const Value* frame = firstOf(def, "frame", "textureRect");
+            if (frame && !def.count("frame")) key = "textureRect";
+            if (!frame) {
+                why = "is missing";
+                return false;
+            }
+            if (!parseBraced(frame->asString(), r, 4, &why)) return false;
+            const Value* rotated = firstOf(def, "rotated", "textureRotated");
+            const bool turned = rotated && rotated->asBool();
+            // A turned frame takes h x w texels of the image.
+            const double wide = turned ? r[3] : r[2], high = turned ? r[2] : r[3];
+            if (!(r[2] > 0 && r[3] > 0)) {
+                why = "has a size " + formatNumber(r[2]) + " x " + formatNumber(r[3]) +
+                      " that is not positive";
+                return false;
+            }
+            if (r[0] < 0 || r[1] < 0 || r[0] + wide > textureWide || r[1] + high > textureHigh) {
+                why = "takes texels " + formatNumber(r[0]) + "," + formatNumber(r[1]) + " to " +
+                      formatNumber(r[0] + wide) + "," + formatNumber(r[1] + high) +
+                      ", outside the " + std::to_string(textureWide) + " x " +
+                      std::to_string(textureHigh) + " image";
+                return false;
+            }
+            double offset[2] = {0, 0}, original[2] = {0, 0};
+            key = def.count("offset") || !def.count("spriteOffset") ? "offset" : "spriteOffset";
+            if (const Value* v = firstOf(def, "offset", "spriteOffset")) {
+                if (!parseBraced(v->asString(), offset, 2, &why)) return false;
+                if (std::fabs(offset[0]) > kMostFrameSide ||
+                    std::fabs(offset[1]) > kMostFrameSide) {
+                    why = "= {" + formatNumber(offset[0]) + "," + formatNumber(offset[1]) +
+                          "} is outside -" + formatNumber(kMostFrameSide) + " .. " +
+                          formatNumber(kMostFrameSide);
+                    return false;
+                }
+            }
+            key = def.count("sourceSize") || !def.count("spriteSourceSize") ? "sourceSize"
+                                                                            : "spriteSourceSize";
+            if (const Value* v = firstOf(def, "sourceSize", "spriteSourceSize")) {
+                if (!parseBraced(v->asString(), original, 2, &why)) return false;
+                // {0,0} stands for "not trimmed": the frame's own size. Trimming only takes
+                // away, so a picture is never smaller than its stored part; a smaller one would
+                // show the fruit as a speck nobody can cut.
+                const bool untrimmed = original[0] == 0 && original[1] == 0;
+                if (!untrimmed && (original[0] < r[2] || original[1] < r[3] ||
+                                   original[0] > kMostFrameSide || original[1] > kMostFrameSide)) {
+                    why = "= {" + formatNumber(original[0]) + "," + formatNumber(original[1]) +
+                          "} is outside the frame's size " + formatNumber(r[2]) + " x " +
+                          formatNumber(r[3]) + " .. " + formatNumber(kMostFrameSide);
+                    return false;
+                }
+            }
+            out.push_back({name, Rect(float(r[0]), float(r[1]), float(r[2]), float(r[3])), turned,
+                           Vec2(float(offset[0]), float(offset[1])),
+                           Size(float(original[0]), float(original[1]))});
+            return true;
+        };
+        if (!check() && log)
+            ENG_ERROR("sprite sheet %s: frame %s: key %s %s; the frame is skipped",
+                      printable(source).c_str(), printable(name).c_str(), key.c_str(), why.c_str());
+    }
+    return out;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {

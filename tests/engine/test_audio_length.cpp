@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 #include "engine/audio/sound_file_length.h"
 #include "test_audio_files.h"
+#include "tests/support/heap_in_use.h"
 
 namespace {
 
@@ -113,6 +117,43 @@ TEST(SoundFileLength, RefusesWhatIsNotASoundAndSaysWhy) {
     double seconds = -1;
     EXPECT_FALSE(eng::readSoundLength(dir.file("missing.ogg"), &seconds, &error));
     EXPECT_EQ(error, "No such file or directory");
+}
+
+// Damaged sounds are read again in every run of the game (and each time a level loads its
+// effects): reading one must give back all it took. 10,000 reads of damaged files of each
+// format, Ogg cut in and after its headers above all, must leave the heap where it was.
+TEST(SoundFileLength, DamagedFilesReadAgainAndAgainLeaveTheHeapFlat) {
+    TempDir dir;
+    audio_test::writeOgg(dir.file("whole.ogg"), 0.5);
+    std::ifstream in(dir.file("whole.ogg"), std::ios::binary);
+    const std::string ogg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(ogg.size(), 4000u);
+    std::string flipped = ogg;
+    flipped[40] = static_cast<char>(flipped[40] ^ 0x5a);  // inside the identification header
+    const std::string wav = audio_test::wavBytes(100);
+    const std::vector<std::string> damaged = {
+        ogg.substr(0, 60),   ogg.substr(0, 200),      ogg.substr(0, 3000),
+        flipped,             "OggS" + std::string(300, '\x7f'),
+        wav.substr(0, 30),   std::string(2000, '\xff'),  // frame sync bytes and nothing else
+    };
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        paths.push_back(dir.file("damaged-" + std::to_string(i) + ".ogg"));
+        audio_test::writeBytes(paths.back(), damaged[i]);
+    }
+    auto readAll = [&](int reads) {
+        for (int i = 0; i < reads; ++i) {
+            double seconds = -1;
+            EXPECT_FALSE(eng::readSoundLength(paths[size_t(i) % paths.size()], &seconds))
+                << paths[size_t(i) % paths.size()];
+        }
+    };
+    readAll(int(paths.size()));  // whatever the decoders set up once is taken before counting
+    const size_t before = test_support::heapInUse();
+    readAll(10000);
+    const size_t after = test_support::heapInUse();
+    EXPECT_LT(after, before + 256 * 1024)
+        << "heap grew " << (after - before) / 1024 << " KB over 10,000 damaged reads";
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <thread>
 
 #include "engine/audio/sdl_mixer_backend.h"
+#include "engine/base/log.h"
 #include "test_audio_files.h"
+#include "tests/support/heap_in_use.h"
 
 namespace {
 
@@ -83,6 +87,34 @@ TEST_F(SdlMixerBackendTest, UnreadableSoundEndsAtOnce) {
     std::vector<eng::VoiceHandle> ended;
     m_backend->takeFinished(ended);
     EXPECT_EQ(ended, std::vector<eng::VoiceHandle>{voice});
+}
+
+// A damaged effect is decoded again after every uncache (each level's start): the mixer must
+// give back the in-memory file and all its decoder took, whichever side closes the file.
+TEST_F(SdlMixerBackendTest, DamagedEffectsReadAgainAndAgainLeaveTheHeapFlat) {
+    audio_test::writeOgg(m_dir.file("whole.ogg"), 0.3);
+    std::ifstream in(m_dir.file("whole.ogg"), std::ios::binary);
+    const std::string ogg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> paths;
+    for (size_t cut : {size_t(60), size_t(200), ogg.size() / 2}) {
+        paths.push_back(m_dir.file("cut-" + std::to_string(cut) + ".ogg"));
+        audio_test::writeBytes(paths.back(), ogg.substr(0, cut));
+    }
+    const eng::LogLevel level = eng::getLogLevel();
+    eng::setLogLevel(eng::LogLevel::None);  // one refusal line per read
+    auto readAll = [&](int reads) {
+        for (int i = 0; i < reads; ++i) {
+            m_backend->preload(paths[size_t(i) % paths.size()]);
+            m_backend->uncacheAll();
+        }
+    };
+    readAll(int(paths.size()));
+    const size_t before = test_support::heapInUse();
+    readAll(10000);
+    const size_t after = test_support::heapInUse();
+    eng::setLogLevel(level);
+    EXPECT_LT(after, before + 256 * 1024)
+        << "heap grew " << (after - before) / 1024 << " KB over 10,000 damaged reads";
 }
 
 TEST_F(SdlMixerBackendTest, Mp3MusicLoopsAndStops) {

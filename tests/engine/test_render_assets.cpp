@@ -1,6 +1,7 @@
 // What the drawing reads from files: images (sync and async loads, exactly one completion each,
 // on the main thread after the drain), sprite sheets, character maps, TrueType fonts and
 // particle definitions.
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -248,6 +249,125 @@ TEST_F(SpriteSheetTest, UnreadableSheetsAddNothing) {
     EXPECT_EQ(frames->getFrameCount(), 0u);
     // A name that is no frame falls back to the image file of that name.
     EXPECT_EQ(Sprite::createWithSpriteFrameName("lonely.png")->getContentSize(), eng::Size(4, 4));
+}
+
+// Every number of a frame is checked as it enters; a frame that fails is skipped with a line
+// naming the sheet, the frame and the key, and the others still load.
+struct SheetFrameCase {
+    const char* name;
+    const char* keys;      // the frame's dictionary
+    const char* badKey;    // null: the frame loads
+};
+
+const SheetFrameCase kSheetFrames[] = {
+    // Accepted: the image's last texels, a turned frame that fits turned, spaces, untrimmed.
+    {"edge.png", "<key>frame</key><string>{{8,8},{8,4}}</string>", nullptr},
+    {"turned-fits.png",
+     "<key>frame</key><string>{{0,0},{12,4}}</string><key>rotated</key><true/>", nullptr},
+    {"spaced.png",
+     "<key>frame</key><string> { {1, 1} , {2,2} } </string>"
+     "<key>offset</key><string>{ -4096 , 4096 }</string>",
+     nullptr},
+    {"untrimmed.png",
+     "<key>frame</key><string>{{0,0},{4,4}}</string><key>sourceSize</key><string>{0,0}</string>",
+     nullptr},
+    {"old-keys.png",
+     "<key>textureRect</key><string>{{0,0},{4,4}}</string>"
+     "<key>spriteSourceSize</key><string>{4096,8}</string>",
+     nullptr},
+    // Refused.
+    {"no-rect.png", "<key>rotated</key><false/>", "frame"},
+    {"short-rect.png", "<key>frame</key><string>{{1,2}}</string>", "frame"},
+    {"words-in-rect.png", "<key>frame</key><string>{{nan,1},{2,3},{4}}</string>", "frame"},
+    {"nan-x.png", "<key>frame</key><string>{{nan,0},{4,4}}</string>", "frame"},
+    {"inf-width.png", "<key>frame</key><string>{{0,0},{inf,4}}</string>", "frame"},
+    {"float-overflow.png", "<key>frame</key><string>{{0,0},{1e39,4}}</string>", "frame"},
+    {"huge.png", "<key>frame</key><string>{{0,0},{1e30,1e30}}</string>", "frame"},
+    {"zero-width.png", "<key>frame</key><string>{{0,0},{0,4}}</string>", "frame"},
+    {"negative-height.png", "<key>frame</key><string>{{0,0},{4,-4}}</string>", "frame"},
+    {"negative-x.png", "<key>frame</key><string>{{-1,0},{4,4}}</string>", "frame"},
+    {"past-right.png", "<key>frame</key><string>{{9,0},{8,4}}</string>", "frame"},
+    {"past-bottom.png", "<key>frame</key><string>{{0,9},{4,4}}</string>", "frame"},
+    {"turned-past-bottom.png",
+     "<key>frame</key><string>{{0,0},{16,4}}</string><key>rotated</key><true/>", "frame"},
+    {"old-rect-nan.png", "<key>textureRect</key><string>{{0,0},{nan,4}}</string>",
+     "textureRect"},
+    {"nan-offset.png",
+     "<key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>{nan,0}</string>",
+     "offset"},
+    {"far-offset.png",
+     "<key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>{1e30,0}</string>",
+     "offset"},
+    {"one-number-offset.png",
+     "<key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>{3}</string>",
+     "offset"},
+    {"huge-source.png",
+     "<key>frame</key><string>{{0,0},{4,4}}</string>"
+     "<key>sourceSize</key><string>{1e39,1e39}</string>",
+     "sourceSize"},
+    {"large-source.png",
+     "<key>frame</key><string>{{0,0},{4,4}}</string>"
+     "<key>sourceSize</key><string>{4097,8}</string>",
+     "sourceSize"},
+    {"negative-source.png",
+     "<key>frame</key><string>{{0,0},{4,4}}</string>"
+     "<key>sourceSize</key><string>{-8,8}</string>",
+     "sourceSize"},
+    {"speck-source.png",
+     "<key>frame</key><string>{{0,0},{4,4}}</string>"
+     "<key>sourceSize</key><string>{1e-45,1e-45}</string>",
+     "sourceSize"},
+    {"source-under-frame.png",
+     "<key>frame</key><string>{{0,0},{4,4}}</string>"
+     "<key>sourceSize</key><string>{8,3}</string>",
+     "sourceSize"},
+    {"old-source-inf.png",
+     "<key>frame</key><string>{{0,0},{4,4}}</string>"
+     "<key>spriteSourceSize</key><string>{inf,8}</string>",
+     "spriteSourceSize"},
+};
+
+TEST_F(SpriteSheetTest, EveryNumberIsCheckedAndABadFrameIsSkippedWithItsKeyNamed) {
+    writeSolidPng("checked.png", 16, 12, kRed);
+    std::string plist = "<plist version=\"1.0\"><dict><key>frames</key><dict>";
+    for (const SheetFrameCase& c : kSheetFrames)
+        plist += std::string("<key>") + c.name + "</key><dict>" + c.keys + "</dict>";
+    plist += "</dict></dict></plist>";
+    writeText("checked.plist", plist);
+    eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
+
+    testing::internal::CaptureStderr();
+    const int added = frames->addSpriteFramesWithFile("checked.plist");
+    const std::string log = testing::internal::GetCapturedStderr();
+    int accepted = 0;
+    for (const SheetFrameCase& c : kSheetFrames) {
+        SCOPED_TRACE(c.name);
+        eng::SpriteFrame* frame = frames->getSpriteFrameByName(c.name);
+        const size_t line = log.find(std::string("frame ") + c.name + ":");
+        if (!c.badKey) {
+            ++accepted;
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(line, std::string::npos) << log;
+            const eng::Size shown = Sprite::createWithSpriteFrame(frame)->getContentSize();
+            EXPECT_TRUE(std::isfinite(shown.width) && shown.width > 0.f && shown.height > 0.f);
+            continue;
+        }
+        EXPECT_EQ(frame, nullptr);
+        ASSERT_NE(line, std::string::npos) << log;
+        const std::string text = log.substr(line, log.find('\n', line) - line);
+        EXPECT_NE(text.find(std::string("key ") + c.badKey + " "), std::string::npos) << text;
+        EXPECT_EQ(log.find(std::string("frame ") + c.name + ":", line + 1), std::string::npos);
+        EXPECT_NE(log.rfind("checked.plist", line), std::string::npos);
+    }
+    EXPECT_EQ(added, accepted);
+    EXPECT_EQ(frames->getSpriteFrameByName("spaced.png")->getRect(), eng::Rect(1, 1, 2, 2));
+    EXPECT_EQ(frames->getSpriteFrameByName("spaced.png")->getOffset(), eng::Vec2(-4096, 4096));
+    EXPECT_EQ(frames->getSpriteFrameByName("untrimmed.png")->getOriginalSize(), eng::Size(4, 4));
+
+    // The loading screen reads its sheets again when it comes back: the same frames, no new lines.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(frames->addSpriteFramesWithFile("checked.plist"), accepted);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // --- Atlas labels ---
@@ -510,6 +630,33 @@ TEST_F(ParticleTest, MissingOrBrokenDefinitionGivesAQuietEmptySystem) {
         EXPECT_EQ(spray->getParticleCount(), 0);
         EXPECT_EQ(renderer().lastDeviceCalls(), 0u);
         m_scene->removeAllChildren();
+    }
+}
+
+// A spray starts with every fruit cut: a bad value in its definition is told once, when the file
+// is first read, not at every spray.
+TEST_F(ParticleTest, EveryBadValueIsLoggedOnceWhateverTheNumberOfSprays) {
+    writeText("GameEffect/bad.plist", R"(<plist version="1.0"><dict>
+  <key>maxParticles</key><integer>-5</integer>
+  <key>emissionRate</key><real>1e9</real>
+  <key>particleLife</key><real>1e30</real>
+  <key>startSize</key><string>big</string>
+  <key>startColor</key><array><real>2</real></array>
+</dict></plist>)");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 5; ++i) {
+        eng::ParticleSystem* spray = eng::ParticleSystem::create("GameEffect/bad.plist");
+        ASSERT_NE(spray, nullptr);
+        m_scene->addChild(spray);
+        frame();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const char* key :
+         {"maxParticles", "emissionRate", "particleLife", "startSize", "startColor"}) {
+        size_t lines = 0;
+        for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << key << " in:\n" << log;
     }
 }
 
