@@ -258,6 +258,41 @@ TEST(GeneratedImages, EveryPictureLoadsWithoutADecoderWarning) {
     EXPECT_GT(pictures, 50u) << "the generated resources are missing";
 }
 
+struct PixelCase {
+    const char* file;  // a seed of the image reader's fuzz harness
+    int width, height;
+    int x, y;
+    uint8_t rgba[4];
+};
+
+TEST(PngKinds, EveryColourTypeAndDepthDecodesToStraightRgba) {
+    const PixelCase cases[] = {
+        {"rgba_bkgd.png", 4, 4, 3, 2, {180, 120, 128, 135}},
+        {"palette_trns.png", 4, 4, 0, 0, {255, 0, 0, 0}},        // tRNS entry 0
+        {"palette_trns.png", 4, 4, 1, 0, {0, 255, 0, 128}},      // tRNS entry 1
+        {"palette_trns.png", 4, 4, 3, 0, {255, 255, 255, 255}},  // past the tRNS entries
+        {"grey16_interlaced.png", 3, 3, 2, 2, {164, 164, 164, 255}},
+        {"grey16_interlaced.png", 3, 3, 1, 0, {78, 78, 78, 255}},
+        {"grey_alpha.png", 2, 5, 1, 4, {50, 50, 50, 95}},
+        {"rgb_split_idat.png", 3, 3, 0, 0, {0, 40, 0, 0}},  // the tRNS colour
+        {"rgb_split_idat.png", 3, 3, 1, 1, {80, 40, 80, 255}},
+    };
+    for (const PixelCase& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        eng::Image image;
+        std::string error, warning;
+        ASSERT_TRUE(eng::loadImageFile(
+            std::string(PELMORA_SOURCE_DIR) + "/tests/fuzz/corpus/image/" + c.file, image, &error,
+            &warning))
+            << error;
+        EXPECT_EQ(warning, "");
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        const uint8_t* p = &image.pixels[(size_t(c.y) * image.width + c.x) * 4];
+        EXPECT_EQ(std::vector<int>(p, p + 4), std::vector<int>(c.rgba, c.rgba + 4));
+    }
+}
+
 TEST(GeneratedImages, DecodedPixelsMatchWhatWasWritten) {
     // Opaque, translucent and clear pixels of every colour channel, through a PNG and back.
     test_support::TempDir dir("pelmora-image");
