@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/ref.h"
 #include "engine/render/image.h"
 #include "engine/render/texture_cache.h"
 #include "engine/services/file_utils.h"
@@ -234,8 +235,10 @@ TEST_F(ImageReader, DecoderWarningsReachTheLogOncePerFile) {
     testing::internal::CaptureStderr();
     auto* cache = eng::TextureCache::getInstance();
     EXPECT_NE(cache->addImage("GameMain/Hint.png"), nullptr);
+    eng::AutoreleasePool::getInstance().clear();      // as at the end of a frame
     cache->removeTextureForKey("GameMain/Hint.png");  // decoded again, not warned again
     EXPECT_NE(cache->addImage("GameMain/Hint.png"), nullptr);
+    eng::AutoreleasePool::getInstance().clear();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_NE(log.find("GameMain/Hint.png: decoder warning: bKGD"), std::string::npos) << log;
