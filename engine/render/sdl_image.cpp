@@ -76,8 +76,9 @@ struct PngDecode {
     size_t at = 0;  // next byte libpng reads
     png_structp png = nullptr;
     png_infop info = nullptr;
-    char error[200] = {};      // libpng's error message, copied before the jump
-    std::string firstWarning;  // the first warning word for word
+    // Plain buffers: nothing in a callback from libpng may allocate or throw.
+    char error[200] = {};         // libpng's error message, copied before the jump
+    char firstWarning[200] = {};  // the first warning word for word
     int warnings = 0;
     std::vector<png_bytep> rows;
 };
@@ -97,7 +98,8 @@ void pngReadBytes(png_structp png, png_bytep out, png_size_t count) {
 
 void pngWarn(png_structp png, png_const_charp message) {
     auto* d = static_cast<PngDecode*>(png_get_error_ptr(png));
-    if (d->warnings++ == 0) d->firstWarning = message ? message : "";
+    if (d->warnings++ == 0)
+        std::snprintf(d->firstWarning, sizeof d->firstWarning, "%s", message ? message : "");
 }
 
 // Decodes into out as RGBA8; false with d.error set. Only plain data is touched between the
@@ -151,7 +153,7 @@ bool decodePng(const void* data, size_t size, const ImageHeader& header, Image& 
         return false;
     }
     if (warning) {
-        *warning = d.firstWarning;
+        *warning = d.warnings > 0 && !d.firstWarning[0] ? "unnamed warning" : d.firstWarning;
         if (d.warnings > 1)
             *warning += " (and " + std::to_string(d.warnings - 1) + " more warnings)";
     }
