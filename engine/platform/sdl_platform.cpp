@@ -85,12 +85,17 @@ bool SdlPlatform::setWindowIcon(const std::string& resource) {
     std::optional<std::string> bytes =
         FileUtils::getInstance()->readResource(resource, FileKind::Image, &error);
     Image icon;
-    if (bytes && !loadImageFromMemory(bytes->data(), bytes->size(), icon, &error)) bytes.reset();
+    std::string warning;
+    if (bytes && !loadImageFromMemory(bytes->data(), bytes->size(), icon, &error, &warning))
+        bytes.reset();
     if (!bytes) {
         ENG_WARN("window icon: cannot load image '%s': %s; the window keeps the system's icon",
                  printable(resource).c_str(), error.c_str());
         return false;
     }
+    if (!warning.empty())
+        ENG_WARN("window icon: image %s: decoder warning: %s", printable(resource).c_str(),
+                 printable(warning).c_str());
     // SDL copies the pixels into the window's own icon, so the surface only borrows them.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);

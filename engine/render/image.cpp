@@ -1,4 +1,5 @@
 // image.h: what every build shares, the checks made before any decoder sees the bytes.
+#include <array>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -48,6 +49,82 @@ bool jpegSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* heigh
     return false;
 }
 
+// The CRC-32 of PNG chunks (the zlib polynomial), a byte at a time from a table made once.
+uint32_t crc32Of(const uint8_t* data, size_t size, uint32_t crc = 0) {
+    static const auto kTable = [] {
+        std::array<uint32_t, 256> table{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        return table;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) crc = kTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+std::string chunkName(const uint8_t* type) {
+    return std::string(reinterpret_cast<const char*>(type), 4);
+}
+
+// Every chunk of a PNG, walked before libpng or stb_image sees the file: each one whole within
+// the file, a length the format allows, a type of four letters, its CRC right; IHDR first, image
+// data present, IEND last. libpng fed a chunk that runs past the end of the bytes it was given
+// can loop on stale bytes for good, so nothing that could lead it there gets through.
+bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
+    constexpr uint32_t kMaxChunkLength = 0x7FFFFFFFu;  // lengths are 31-bit
+    size_t at = 8;                                     // after the signature
+    bool sawImageData = false;
+    for (int index = 0;; ++index) {
+        if (size - at < 8) {
+            setError(error,
+                     "PNG cut off at byte " + std::to_string(size) + " before its IEND chunk");
+            return false;
+        }
+        const uint32_t length = bigEndian32(data + at);
+        const uint8_t* type = data + at + 4;
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t c = type[i];
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
+                setError(error, "PNG chunk at byte " + std::to_string(at) +
+                                    " has no valid type (damaged or cut off)");
+                return false;
+            }
+        }
+        const std::string name = chunkName(type);
+        if (length > kMaxChunkLength || length > size - at - 8 || size - at - 8 - length < 4) {
+            setError(error, "PNG chunk " + name + " at byte " + std::to_string(at) + " declares " +
+                                std::to_string(length) + " bytes, past the end of the file (" +
+                                std::to_string(size) + " bytes)");
+            return false;
+        }
+        const uint32_t stored = bigEndian32(data + at + 8 + length);
+        if (crc32Of(type, size_t(length) + 4) != stored) {
+            setError(error, "PNG chunk " + name + " at byte " + std::to_string(at) +
+                                " fails its CRC check");
+            return false;
+        }
+        if (index == 0 && (name != "IHDR" || length != 13)) {
+            setError(error, "PNG without its IHDR header");
+            return false;
+        }
+        if (index > 0 && name == "IHDR") {
+            setError(error, "PNG with a second IHDR chunk at byte " + std::to_string(at));
+            return false;
+        }
+        sawImageData = sawImageData || name == "IDAT";
+        at += 12 + size_t(length);
+        if (name == "IEND") break;  // what follows the end is never read
+    }
+    if (!sawImageData) {
+        setError(error, "PNG without image data (no IDAT chunk)");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool readImageHeader(const void* bytes, size_t size, ImageHeader* header, std::string* error) {
@@ -95,6 +172,9 @@ bool checkImageBeforeDecode(const void* data, size_t size, ImageHeader* header,
         setError(error, "image file too large");
         return false;
     }
+    if (header->format == ImageHeader::Format::Png &&
+        !checkPngChunks(static_cast<const uint8_t*>(data), size, error))
+        return false;
     return true;
 }
 
@@ -125,14 +205,14 @@ bool bleedTransparentEdges(const uint8_t* in, int w, int h, uint8_t* out) {
     return opaque;
 }
 
-bool loadImageFile(const std::string& path, Image& out, std::string* error) {
+bool loadImageFile(const std::string& path, Image& out, std::string* error, std::string* warning) {
     std::string reason;
     std::optional<std::string> bytes = FileUtils::readFile(path, FileKind::Image, &reason);
     if (!bytes) {
         setError(error, reason.c_str());
         return false;
     }
-    return loadImageFromMemory(bytes->data(), bytes->size(), out, error);
+    return loadImageFromMemory(bytes->data(), bytes->size(), out, error, warning);
 }
 
 }  // namespace eng

@@ -26,16 +26,22 @@ struct ImageHeader {
 bool readImageHeader(const void* data, size_t size, ImageHeader* header,
                      std::string* error = nullptr);
 
-// What every decoder checks first: the header (readImageHeader), and a file size its int
-// lengths can hold. False with the reason in *error.
+// What every decoder checks first: the header (readImageHeader), a file size its int lengths
+// can hold and, for a PNG, every chunk: whole within the file, its CRC right, IHDR first, image
+// data present and an IEND. False with the reason (which chunk, at which byte) in *error.
 bool checkImageBeforeDecode(const void* data, size_t size, ImageHeader* header,
                             std::string* error = nullptr);
 
 // PNG and JPEG only, read through the guarded read (FileUtils::readFile) and checked with
 // readImageHeader before decoding. False, with the reason in *error, for a missing file or one
 // that is not an acceptable image.
-bool loadImageFile(const std::string& path, Image& out, std::string* error = nullptr);
-bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string* error = nullptr);
+// A decoder's complaints about a file it could still decode (a bad colour profile, say) go to
+// *warning, first one word for word and how many more there were, so that the caller can give
+// them one log line with the file's name; empty when there were none.
+bool loadImageFile(const std::string& path, Image& out, std::string* error = nullptr,
+                   std::string* warning = nullptr);
+bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string* error = nullptr,
+                         std::string* warning = nullptr);
 // Linear filtering mixes a texel with its neighbours, colour and alpha separately. A fully
 // transparent texel usually holds black, which would darken the rim of every picture; this
 // gives each one next to a visible texel the mean colour of its visible neighbours (alpha stays

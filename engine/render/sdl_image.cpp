@@ -1,6 +1,7 @@
 // image.h on SDL2_image.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,9 +9,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/render/image.h"
 #include "engine/services/file_utils.h"
@@ -59,19 +63,121 @@ bool surfaceToImage(SDL_Surface* surface, Image& out, std::string* error) {
     return true;
 }
 
+// --- PNG through libpng ---
+// SDL2_image hands libpng its default handlers, which print every warning to stderr, and a read
+// callback that ignores a short read. PNGs are decoded with libpng directly instead: warnings are
+// gathered for the caller, errors end the decode, and a read past the end is an error.
+
+// Everything the decode changes lives here, outside the frame that calls setjmp, so that nothing
+// is left indeterminate when libpng jumps back on an error.
+struct PngDecode {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t at = 0;  // next byte libpng reads
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    // Plain buffers: nothing in a callback from libpng may allocate or throw.
+    char error[200] = {};         // libpng's error message, copied before the jump
+    char firstWarning[200] = {};  // the first warning word for word
+    int warnings = 0;
+    std::vector<png_bytep> rows;
+};
+
+void pngReadBytes(png_structp png, png_bytep out, png_size_t count) {
+    auto* d = static_cast<PngDecode*>(png_get_io_ptr(png));
+    if (count > d->size - d->at) png_error(png, "read past the end of the file");
+    std::memcpy(out, d->data + d->at, count);
+    d->at += count;
+}
+
+[[noreturn]] void pngFail(png_structp png, png_const_charp message) {
+    auto* d = static_cast<PngDecode*>(png_get_error_ptr(png));
+    std::snprintf(d->error, sizeof d->error, "%s", message ? message : "cannot decode");
+    png_longjmp(png, 1);
+}
+
+void pngWarn(png_structp png, png_const_charp message) {
+    auto* d = static_cast<PngDecode*>(png_get_error_ptr(png));
+    if (d->warnings++ == 0)
+        std::snprintf(d->firstWarning, sizeof d->firstWarning, "%s", message ? message : "");
+}
+
+// Decodes into out as RGBA8; false with d.error set. Only plain data is touched between the
+// setjmp and a possible jump back.
+bool runPngDecode(PngDecode& d, Image& out, const ImageHeader& header) {
+    if (setjmp(png_jmpbuf(d.png))) return false;
+    png_set_read_fn(d.png, &d, pngReadBytes);
+    png_set_user_limits(d.png, kMaxImageSide, kMaxImageSide);
+    png_read_info(d.png, d.info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(d.png, d.info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    if (width != header.width || height != header.height)
+        png_error(d.png, "decoded size differs from the declared one");
+    png_set_expand(d.png);  // palette and low-depth grey to 8 bits, tRNS to alpha
+    png_set_strip_16(d.png);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(d.png);
+    png_set_add_alpha(d.png, 0xFF, PNG_FILLER_AFTER);  // no effect where alpha is there
+    png_set_interlace_handling(d.png);
+    png_read_update_info(d.png, d.info);
+    const size_t row = size_t(width) * 4;
+    if (png_get_rowbytes(d.png, d.info) != row) png_error(d.png, "unexpected decoded row size");
+    out.pixels.assign(row * height, 0);
+    d.rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) d.rows[y] = out.pixels.data() + row * y;
+    png_read_image(d.png, d.rows.data());
+    png_read_end(d.png, nullptr);
+    out.width = int(width);
+    out.height = int(height);
+    return true;
+}
+
+bool decodePng(const void* data, size_t size, const ImageHeader& header, Image& out,
+               std::string* error, std::string* warning) {
+    PngDecode d;
+    d.data = static_cast<const uint8_t*>(data);
+    d.size = size;
+    d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, pngFail, pngWarn);
+    if (d.png) d.info = png_create_info_struct(d.png);
+    if (!d.png || !d.info) {
+        png_destroy_read_struct(d.png ? &d.png : nullptr, nullptr, nullptr);
+        setError(error, "out of memory for the PNG decoder");
+        return false;
+    }
+    Image decoded;
+    const bool ok = runPngDecode(d, decoded, header);
+    png_destroy_read_struct(&d.png, &d.info, nullptr);
+    if (!ok) {
+        setError(error, d.error);
+        return false;
+    }
+    if (warning) {
+        *warning = d.warnings > 0 && !d.firstWarning[0] ? "unnamed warning" : d.firstWarning;
+        if (d.warnings > 1)
+            *warning += " (and " + std::to_string(d.warnings - 1) + " more warnings)";
+    }
+    out = std::move(decoded);
+    return true;
+}
+
 }  // namespace
 
-bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string* error) {
+bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string* error,
+                         std::string* warning) {
+    if (warning) warning->clear();
     ImageHeader header;
     if (!checkImageBeforeDecode(data, size, &header, error)) return false;
+    if (header.format == ImageHeader::Format::Png)
+        return decodePng(data, size, header, out, error, warning);
     initDecoders();
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) {
         setError(error, SDL_GetError());
         return false;
     }
-    SDL_Surface* surface = header.format == ImageHeader::Format::Png ? IMG_LoadPNG_RW(rw)
-                                                                     : IMG_LoadJPG_RW(rw);
+    // SDL2_image silences libjpeg's messages and turns its errors into a null surface.
+    SDL_Surface* surface = IMG_LoadJPG_RW(rw);
     SDL_RWclose(rw);
     if (surface && (uint32_t(surface->w) != header.width || uint32_t(surface->h) != header.height)) {
         SDL_FreeSurface(surface);

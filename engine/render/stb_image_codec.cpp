@@ -37,7 +37,10 @@ void appendToString(void* context, void* data, int size) {
 
 }  // namespace
 
-bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string* error) {
+// stb_image has no warnings: it decodes or it fails with a reason.
+bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string* error,
+                         std::string* warning) {
+    if (warning) warning->clear();
     ImageHeader header;
     if (!checkImageBeforeDecode(data, size, &header, error)) return false;
     int width = 0, height = 0, channels = 0;

@@ -23,6 +23,7 @@ struct Decoded {
     Image image;
     bool ok = false;
     std::string error;
+    std::string warning;  // what the decoder said about a picture it still decoded
 };
 
 // Safe on any thread: FileUtils and the decoder both are.
@@ -30,7 +31,8 @@ Decoded decode(const std::string& file) {
     Decoded d;
     std::optional<std::string> bytes =
         FileUtils::getInstance()->readResource(file, FileKind::Image, &d.error);
-    if (bytes) d.ok = loadImageFromMemory(bytes->data(), bytes->size(), d.image, &d.error);
+    if (bytes)
+        d.ok = loadImageFromMemory(bytes->data(), bytes->size(), d.image, &d.error, &d.warning);
     return d;
 }
 
@@ -73,6 +75,14 @@ struct TextureCache::Impl {
         if (failed.insert(failureKey(file)).second)
             ENG_ERROR("cannot load image %s: %s", printable(file).c_str(), error.c_str());
     }
+    // Images whose decoder complained, by resource root and name: logged once, even when the
+    // texture is dropped and decoded again.
+    std::unordered_set<std::string> warned;
+    void warn(const std::string& file, const std::string& warning) {
+        if (!warning.empty() && warned.insert(failureKey(file)).second)
+            ENG_WARN("image %s: decoder warning: %s", printable(file).c_str(),
+                     printable(warning).c_str());
+    }
     // Requests waiting for a decode in flight, by file, in the order they were made.
     std::unordered_map<std::string, std::vector<std::function<void(Texture2D*)>>> pending;
 
@@ -87,6 +97,7 @@ struct TextureCache::Impl {
         }
         RefPtr<Texture2D> texture;
         if (result.ok) {
+            warn(file, result.warning);
             texture = lookup(file);
             if (!texture) {
                 texture = Texture2D::createWithImage(result.image, file);
@@ -123,6 +134,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         m_impl->fail(file, result.error);
         return nullptr;
     }
+    m_impl->warn(file, result.warning);
     Texture2D* texture = Texture2D::createWithImage(result.image, file);
     if (texture) m_impl->textures[file] = texture;
     return texture;
