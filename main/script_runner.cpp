@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -15,6 +14,7 @@
 
 #include "engine/base/log.h"
 #include "engine/services/file_utils.h"
+#include "main/output_file.h"
 
 namespace pelmora {
 
@@ -299,12 +299,8 @@ void ScriptRunner::writeLine(const std::string& line, const std::string& path) {
         failWrite(path, error);
         return;
     }
-    // Checked after the close: a full disk shows itself only when the buffer is written.
-    errno = 0;
-    std::ofstream file(path, std::ios::app | std::ios::binary);
-    file << line << '\n';
-    file.close();
-    if (!file) failWrite(path, errno ? std::strerror(errno) : "the write failed");
+    if (!OutputFile::write(path, line + '\n', OutputFile::Mode::Append, &error))
+        failWrite(path, error);
 }
 
 }  // namespace pelmora

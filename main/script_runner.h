@@ -19,7 +19,8 @@
 //
 // '#' starts a comment (a path cannot hold '#' or blanks); blank lines are skipped; a UTF-8
 // byte-order mark at the start is skipped. Messages quote the script with control bytes escaped.
-// Every write (shot, dump, tree) is checked: when one fails, the script stops with a message on
+// Every write (shot, dump, tree) goes only to a regular file or a terminal, opened without
+// waiting, and is checked: when one fails, the script stops with a message on
 // stderr and run() returns kWriteFailed; a command that finds nothing to act on stops it with
 // kNotFound. Design
 // points have their origin at the lower left. A finger event is queued and delivered at the
