@@ -165,6 +165,31 @@ TEST(ScriptRunner, ReportsEveryMalformedLineBeforeRunningAny) {
     EXPECT_EQ(host.frames, 0);
 }
 
+TEST(ScriptRunner, ReportsTheFirstTwentyMalformedLinesAndCountsTheRest) {
+    struct Case {
+        int badLines;
+        size_t reported;       // lines in errors()
+        const char* lastLine;  // the last of them, after the file name
+    };
+    const Case cases[] = {
+        {20, 20, ":21: unknown command 'bogus'"},
+        {21, 21, ": and 1 more malformed line"},
+        {600000, 21, ": and 599980 more malformed lines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.badLines);
+        std::string script = "frames 1\n";
+        for (int i = 0; i < c.badLines; ++i) script += "bogus\n";
+        RecordingHost host;
+        std::ostringstream out;
+        ScriptRunner runner(host, out);
+        EXPECT_FALSE(runner.parse(script, "big.txt"));
+        ASSERT_EQ(runner.errors().size(), c.reported);
+        EXPECT_EQ(runner.errors().front(), "big.txt:2: unknown command 'bogus'");
+        EXPECT_EQ(runner.errors().back(), std::string("big.txt") + c.lastLine);
+    }
+}
+
 TEST(SceneCommands, CheckTheirArgumentsAndSendKeysAsAWindowWould) {
     Session bad;
     pelmora::SceneCommands::install(bad.runner);
