@@ -168,7 +168,8 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (name == "--quit-after-frames") {
             if (!parseInt(value, &o.quitAfterFrames) || o.quitAfterFrames < 1)
-                return fail("--quit-after-frames '" + value + "': expected a whole number >= 1");
+                return fail("--quit-after-frames '" + eng::printable(value) +
+                            "': expected a whole number >= 1");
         } else if (name == "--stats") {
             o.stats = true;
         } else if (name == "--data-dir") {

@@ -10,6 +10,7 @@
 #include "engine/platform/headless_platform.h"
 #include "engine/render/image.h"
 #include "engine/services/notification_center.h"
+#include "main/output_file.h"
 #include "main/state_dump.h"
 #include "main/tree_dump.h"
 
@@ -61,8 +62,9 @@ bool HeadlessHost::writeScreenshot(const std::string& path) {
         ENG_ERROR("shot %s: the frame cannot be read back", eng::printable(path).c_str());
         return false;
     }
-    std::string error;
-    if (!eng::saveImagePng(image, path, &error)) {
+    std::string error, png;
+    if (!eng::encodeImagePng(image, png, &error) ||
+        !OutputFile::write(path, png, OutputFile::Mode::Replace, &error)) {
         ENG_ERROR("shot %s: %s", eng::printable(path).c_str(), error.c_str());
         return false;
     }

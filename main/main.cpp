@@ -82,8 +82,10 @@ int main(int argc, char** argv) {
     pelmora::CommandLine::Result parsed =
         pelmora::CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.ok) {
+        // printable() again: every message quotes the command line, none may echo its
+        // control bytes.
         std::fprintf(stderr, "pelmora: %s\nRun 'pelmora --help' for the list of flags.\n",
-                     parsed.error.c_str());
+                     eng::printable(parsed.error).c_str());
         return kExitUsage;
     }
     const pelmora::Options& options = parsed.options;
@@ -119,7 +121,7 @@ int main(int argc, char** argv) {
         pelmora::ClockStateFields::registerTimeCommand(*script);
         if (!options.scriptPath.empty() && !script->load(options.scriptPath)) {
             for (const std::string& error : script->errors())
-                std::fprintf(stderr, "pelmora: %s\n", error.c_str());
+                std::fprintf(stderr, "pelmora: %s\n", eng::printable(error).c_str());
             std::fprintf(stderr, "pelmora: the script was not run\n");
             return kExitUsage;
         }

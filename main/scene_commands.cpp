@@ -6,6 +6,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/base/log.h"
 #include "engine/base/state_fields.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/node.h"
@@ -109,11 +110,13 @@ void writeButtons(eng::JsonWriter& w) {
     for (const eng::Pressable& pressable : eng::Pressables::now()) {
         w.StartObject();
         w.Key("image");
-        if (pressable.image.empty())
+        if (pressable.image.empty()) {
             w.Null();
-        else
-            w.String(pressable.image.c_str(),
-                     static_cast<rapidjson::SizeType>(pressable.image.size()));
+        } else {
+            // Frame names come from sheet files: JSON strings must be UTF-8.
+            const std::string image = eng::utf8Escaped(pressable.image);
+            w.String(image.c_str(), static_cast<rapidjson::SizeType>(image.size()));
+        }
         w.Key("x");
         StateDump::writeFloat(w, pressable.centre.x);
         w.Key("y");

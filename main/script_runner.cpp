@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -15,6 +14,7 @@
 
 #include "engine/base/log.h"
 #include "engine/services/file_utils.h"
+#include "main/output_file.h"
 
 namespace pelmora {
 
@@ -202,6 +202,13 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName) {
                                                                   : text);
     std::string raw;
     int lineNumber = 0;
+    long long unreported = 0;  // malformed lines past the first kReportedErrors
+    auto report = [&](std::string message) {
+        if (m_errors.size() < kReportedErrors)
+            m_errors.push_back(std::move(message));
+        else
+            ++unreported;
+    };
     while (std::getline(in, raw)) {
         ++lineNumber;
         std::string line = raw.substr(0, raw.find('#'));
@@ -216,7 +223,7 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName) {
         if (syntax == m_syntaxes.end()) {
             // Every message quotes the script: printable() keeps its control bytes off the
             // terminal.
-            m_errors.push_back(eng::printable(where + "unknown command '" + command.name + "'"));
+            report(eng::printable(where + "unknown command '" + command.name + "'"));
             continue;
         }
         const CommandSyntax& s = syntax->second;
@@ -226,11 +233,15 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName) {
         else if (s.check)
             error = s.check(command.args);
         if (!error.empty()) {
-            m_errors.push_back(eng::printable(where + error + " (expected: " + s.usage + ")"));
+            report(eng::printable(where + error + " (expected: " + s.usage + ")"));
             continue;
         }
         m_commands.push_back(std::move(command));
     }
+    // A file that is no script at all (a picture, a log) would bury the terminal in lines.
+    if (unreported > 0)
+        m_errors.push_back(eng::printable(fileName) + ": and " + std::to_string(unreported) +
+                           " more malformed line" + (unreported == 1 ? "" : "s"));
     return m_errors.empty();
 }
 
@@ -299,12 +310,8 @@ void ScriptRunner::writeLine(const std::string& line, const std::string& path) {
         failWrite(path, error);
         return;
     }
-    // Checked after the close: a full disk shows itself only when the buffer is written.
-    errno = 0;
-    std::ofstream file(path, std::ios::app | std::ios::binary);
-    file << line << '\n';
-    file.close();
-    if (!file) failWrite(path, errno ? std::strerror(errno) : "the write failed");
+    if (!OutputFile::write(path, line + '\n', OutputFile::Mode::Append, &error))
+        failWrite(path, error);
 }
 
 }  // namespace pelmora

@@ -19,12 +19,14 @@
 //
 // '#' starts a comment (a path cannot hold '#' or blanks); blank lines are skipped; a UTF-8
 // byte-order mark at the start is skipped. Messages quote the script with control bytes escaped.
-// Every write (shot, dump, tree) is checked: when one fails, the script stops with a message on
+// Every write (shot, dump, tree) goes only to a regular file or a terminal, opened without
+// waiting, and is checked: when one fails, the script stops with a message on
 // stderr and run() returns kWriteFailed; a command that finds nothing to act on stops it with
 // kNotFound. Design
 // points have their origin at the lower left. A finger event is queued and delivered at the
 // next frame, through the same path as a real finger. The whole script is checked before the
-// first command runs: every malformed line is reported as "FILE:LINE: reason" and nothing runs.
+// first command runs: the first 20 malformed lines are reported as "FILE:LINE: reason", the rest
+// counted in one line, and nothing runs.
 //
 // The commands sit in a table: registerCommand() adds one (or replaces one) with its argument
 // check and its action.
@@ -45,6 +47,8 @@ public:
     using Args = std::vector<std::string>;
     static constexpr int kNotFound = 3;     // exit status when a command finds nothing to act on
     static constexpr int kWriteFailed = 4;  // exit status when a shot, dump or tree fails
+    // Malformed lines reported one by one; the rest are counted in one more line.
+    static constexpr size_t kReportedErrors = 20;
 
     struct CommandSyntax {
         std::string usage;  // "wait S": shown with every error on the command's lines
@@ -67,7 +71,7 @@ public:
     void registerCommand(const std::string& name, CommandSyntax syntax);
 
     // Reads and checks the script; false when it cannot be read or has malformed lines
-    // (errors() says which).
+    // (errors() names the first kReportedErrors and then counts the rest).
     bool load(const std::string& path);
     bool parse(const std::string& text, const std::string& fileName);
     const std::vector<std::string>& errors() const { return m_errors; }

@@ -6,6 +6,7 @@
 #include <rapidjson/writer.h>
 
 #include "app/GlobalState.h"
+#include "engine/base/log.h"
 #include "engine/base/float_text.h"
 #include "engine/core/director.h"
 #include "engine/scene/node.h"
@@ -119,7 +120,9 @@ std::string StateDump::write() {
     writer.Key("store");
     writer.StartObject();
     for (const auto& [key, value] : eng::SettingsStore::getInstance()->keys()) {
-        writer.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+        // A key is whatever the store file holds; JSON strings must be UTF-8.
+        const std::string text = eng::utf8Escaped(key);
+        writer.Key(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
         writer.Int(value);
     }
     writer.EndObject();

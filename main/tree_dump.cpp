@@ -3,6 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/scene/label_atlas.h"
 #include "engine/scene/node.h"
@@ -16,7 +17,9 @@ namespace pelmora {
 
 namespace {
 
-void writeString(eng::JsonWriter& writer, const std::string& text) {
+// Names and pictures may come from data files and be anything; JSON strings must be UTF-8.
+void writeString(eng::JsonWriter& writer, const std::string& raw) {
+    const std::string text = eng::utf8Escaped(raw);
     writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
 }
 

@@ -13,9 +13,13 @@ LogLevel getLogLevel();
 // "debug", "info", "warn", "error", "none"; false for anything else.
 bool parseLogLevel(const std::string& text, LogLevel* out);
 
-// `text` with control bytes (and DEL) written as \xNN, for log lines and messages that quote
-// input (file names, script and config lines): raw ESC or BEL bytes must not reach a terminal.
+// `text` with control bytes (C0, DEL and C1) and bytes that are not UTF-8 written as \xNN, for
+// log lines and messages that quote input (file names, script and config lines): raw ESC, BEL
+// or CSI bytes must not reach a terminal. Every log line goes through it.
 std::string printable(std::string_view text);
+// `text` with every byte that is not part of well-formed UTF-8 written as \xNN: for JSON, whose
+// strings must be UTF-8 (store keys and file names may be anything).
+std::string utf8Escaped(std::string_view text);
 
 void logAt(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/base/log.h"
 #include "engine/render/image.h"
@@ -64,7 +67,8 @@ bool SdlPlatform::open(const WindowConfig& config) {
         close();
         return false;
     }
-    m_lastFrame = getTime();
+    m_pacer.reset(m_device->hasVsync(), displayInterval());
+    m_presentsSeen = m_device->getPresentCount();
     m_fullscreen = config.fullscreen;
     return true;
 }
@@ -135,12 +139,23 @@ double SdlPlatform::getTime() const {
     return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
 }
 
+double SdlPlatform::displayInterval() const {
+    SDL_DisplayMode mode{};
+    if (m_window && SDL_GetWindowDisplayMode(m_window, &mode) == 0 && mode.refresh_rate > 0)
+        return 1.0 / mode.refresh_rate;
+    return 1.0 / 60.0;
+}
+
 void SdlPlatform::waitForNextFrame(double frameInterval) {
-    if (!(m_device && m_device->hasVsync())) {
-        const double remaining = m_lastFrame + frameInterval - getTime();
-        if (remaining > 0.0) SDL_Delay(static_cast<Uint32>(remaining * 1000.0));
-    }
-    m_lastFrame = getTime();
+    const uint64_t presents = m_device ? m_device->getPresentCount() : 0;
+    const bool presented = presents != m_presentsSeen;
+    m_presentsSeen = presents;
+    const double sleep = m_pacer.sleepAfterFrame(getTime(), presented, frameInterval);
+    if (m_pacer.vsyncJustFailed())
+        ENG_LOG("window: the renderer reports vsync but presents do not wait for the display; "
+                "frames are paced to %.0f per second instead",
+                1.0 / std::max(frameInterval, m_pacer.displayInterval()));
+    if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 
 void SdlPlatform::pollEvents(std::vector<PlatformEvent>& out) {
@@ -229,6 +244,10 @@ void SdlPlatform::translate(const SDL_Event& event, std::vector<PlatformEvent>& 
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
                     setHidden(false, out);
+                    break;
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    // Another refresh rate, and perhaps a vsync that holds there.
+                    if (m_device) m_pacer.reset(m_device->hasVsync(), displayInterval());
                     break;
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
                 // On a phone, losing the focus means another app has the screen.

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/platform/frame_pacer.h"
 #include "engine/platform/platform.h"
 
 struct SDL_Window;
@@ -34,7 +35,8 @@ public:
     RenderDevice* getRenderDevice() override;
     bool isHeadless() const override { return false; }
     double getTime() const override;
-    // With vsync the present has already waited; otherwise sleeps out the rest of the frame.
+    // With vsync that holds the present has already waited; otherwise sleeps out the rest of
+    // the frame, never running faster than the display refreshes (FramePacer).
     void waitForNextFrame(double frameInterval) override;
     bool setFullscreen(bool fullscreen) override;
     // Decoded from the resource through the guarded read; call after the window is open and the
@@ -48,6 +50,8 @@ private:
     void translate(const SDL_Event& event, std::vector<PlatformEvent>& out);
     void setHidden(bool hidden, std::vector<PlatformEvent>& out);
     int fingerFor(int64_t sdlFinger);
+    // Seconds per refresh of the window's display; 1/60 when SDL does not know.
+    double displayInterval() const;
 
     SDL_Window* m_window = nullptr;
     std::unique_ptr<SdlRenderDevice> m_device;
@@ -55,7 +59,8 @@ private:
     bool m_mouseDown = false;
     bool m_hidden = false;
     std::map<int64_t, int> m_fingers;  // SDL finger id -> our id (1 up) while down
-    double m_lastFrame = 0.0;          // getTime() at the end of the last waitForNextFrame
+    FramePacer m_pacer;
+    uint64_t m_presentsSeen = 0;       // the device's present count at the last frame's end
 };
 
 }  // namespace eng

@@ -51,5 +51,7 @@ bool bleedTransparentEdges(const uint8_t* in, int w, int h, uint8_t* out);
 
 // Writes the image as a PNG; false with the reason in *error.
 bool saveImagePng(const Image& image, const std::string& path, std::string* error = nullptr);
+// The PNG file's bytes in `png`, for a caller that writes them itself.
+bool encodeImagePng(const Image& image, std::string& png, std::string* error = nullptr);
 
 }  // namespace eng

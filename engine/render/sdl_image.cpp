@@ -228,7 +228,7 @@ bool writeWholeFile(const std::string& path, const std::string& bytes, std::stri
 
 }  // namespace
 
-bool saveImagePng(const Image& image, const std::string& path, std::string* error) {
+bool encodeImagePng(const Image& image, std::string& png, std::string* error) {
     if (image.empty() ||
         image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4) {
         setError(error, "empty image");
@@ -241,7 +241,7 @@ bool saveImagePng(const Image& image, const std::string& path, std::string* erro
         setError(error, SDL_GetError());
         return false;
     }
-    std::string png;
+    png.clear();
     SDL_RWops* rw = SDL_AllocRW();
     bool ok = rw != nullptr;
     if (rw) {
@@ -258,7 +258,12 @@ bool saveImagePng(const Image& image, const std::string& path, std::string* erro
         setError(error, SDL_GetError());
     }
     SDL_FreeSurface(surface);
-    return ok && writeWholeFile(path, png, error);
+    return ok;
+}
+
+bool saveImagePng(const Image& image, const std::string& path, std::string* error) {
+    std::string png;
+    return encodeImagePng(image, png, error) && writeWholeFile(path, png, error);
 }
 
 }  // namespace eng

@@ -511,6 +511,7 @@ void SdlRenderDevice::present() {
     // Kept draws stay kept: an offscreen target shows nothing, and present has no more to do.
     if (m_onDemand) return;
     SDL_RenderPresent(m_renderer);
+    ++m_presents;
 }
 
 bool SdlRenderDevice::readPixels(Image& out) {

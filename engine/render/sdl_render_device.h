@@ -58,7 +58,10 @@ public:
     size_t getKeptDrawCount() const { return m_kept.size() + (m_frame ? 1 : 0); }
 
     bool isSoftware() const { return m_software; }
+    // What the renderer reports; FramePacer checks whether its presents really wait.
     bool hasVsync() const { return m_vsync; }
+    // Presents that reached the screen since the device was made.
+    uint64_t getPresentCount() const { return m_presents; }
     // Samples per pixel of the window's OpenGL surface; 0 without multisampling.
     int getMultisamples() const { return m_multisamples; }
     // For benchmarks that compare against drawing straight through SDL.
@@ -105,6 +108,7 @@ private:
     SDL_Surface* m_surface = nullptr;  // offscreen only: what the software renderer draws into
     bool m_software = false;
     bool m_vsync = false;
+    uint64_t m_presents = 0;
     int m_multisamples = 0;
     int m_drawBlend = -1;    // SDL_BlendMode last set for untextured geometry
     TextureId m_target = 0;  // current render target, 0 = screen

@@ -62,18 +62,24 @@ bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string*
     return true;
 }
 
-bool saveImagePng(const Image& image, const std::string& path, std::string* error) {
+bool encodeImagePng(const Image& image, std::string& png, std::string* error) {
     if (image.empty() ||
         image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4) {
         setError(error, "empty image");
         return false;
     }
-    std::string png;
+    png.clear();
     if (!stbi_write_png_to_func(appendToString, &png, image.width, image.height, 4,
                                 image.pixels.data(), image.width * 4)) {
         setError(error, "cannot encode the PNG");
         return false;
     }
+    return true;
+}
+
+bool saveImagePng(const Image& image, const std::string& path, std::string* error) {
+    std::string png;
+    if (!encodeImagePng(image, png, error)) return false;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         setError(error, std::strerror(errno));

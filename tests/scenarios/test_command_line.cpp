@@ -89,6 +89,20 @@ TEST(CommandLine, RejectsBadValuesWithAMessageNamingTheFlag) {
     }
 }
 
+TEST(CommandLine, EveryRefusedValueIsQuotedWithItsControlBytesEscaped) {
+    const std::string evil = "\x1b]0;owned\x07\xc2\x9b" "2J";
+    for (const char* flag : {"--window", "--start", "--quit-after-frames", "--log-level",
+                             "--time-service", "--frobnicate\x1b", "stray\x1b"}) {
+        SCOPED_TRACE(flag);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{flag, evil}, {std::string(flag) + "=" + evil}}) {
+            CommandLine::Result r = CommandLine::parse(args);
+            ASSERT_FALSE(r.ok);
+            EXPECT_EQ(eng::printable(r.error), r.error) << "raw bytes in: " << r.error;
+        }
+    }
+}
+
 TEST(CommandLine, UsageListsEveryFlagOnItsOwnLine) {
     std::string usage = CommandLine::usage();
     for (const char* flag :

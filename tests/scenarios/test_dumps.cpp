@@ -12,6 +12,7 @@
 #include "engine/core/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
+#include "engine/services/settings_store.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "main/state_dump.h"
@@ -188,4 +189,24 @@ TEST_F(Dumps, TreeGivesEachNodeItsPictureAndItsBoxOnScreen) {
         EXPECT_NEAR(n["box"]["w"].GetDouble(), cases[i].w, 1e-3);
         EXPECT_NEAR(n["box"]["h"].GetDouble(), cases[i].h, 1e-3);
     }
+}
+
+// A store key or a node name may hold any bytes (a store file written elsewhere, a sheet's
+// frame name): the dump and the tree stay valid UTF-8 JSON, with such bytes written as \xNN.
+TEST_F(Dumps, BytesThatAreNotUtf8AreEscapedInTheDumpAndTheTree) {
+    eng::SettingsStore* store = eng::SettingsStore::getInstance();
+    store->setIntegerForKey("best\xff\xc0\xafscore", 7);
+    store->setIntegerForKey("caf\xc3\xa9", 1);  // well-formed: kept as it is
+    layer->setName("layer\xe2\x9c");             // cut off in the middle of a character
+
+    rapidjson::Document state, tree;
+    state.Parse<rapidjson::kParseValidateEncodingFlag>(pelmora::StateDump::write().c_str());
+    tree.Parse<rapidjson::kParseValidateEncodingFlag>(pelmora::TreeDump::write().c_str());
+    store->close();
+    ASSERT_FALSE(state.HasParseError()) << "offset " << state.GetErrorOffset();
+    ASSERT_FALSE(tree.HasParseError()) << "offset " << tree.GetErrorOffset();
+    EXPECT_TRUE(state["store"].HasMember("best\\xff\\xc0\\xafscore"));
+    EXPECT_TRUE(state["store"].HasMember("caf\xc3\xa9"));
+    const rapidjson::Value& named = tree["children"][0];
+    EXPECT_STREQ(named["name"].GetString(), "layer\\xe2\\x9c");
 }

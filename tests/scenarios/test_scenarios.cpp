@@ -2,6 +2,10 @@
 // data folder and reads its dump lines.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <rapidjson/document.h>
 
 #include <algorithm>
@@ -337,6 +341,28 @@ TEST_F(Scenario, AShotWritesAPngOfTheWindowSize) {
     };
     EXPECT_EQ(be32(16), 320u);
     EXPECT_EQ(be32(20), 180u);
+}
+
+// A shot, like dump and tree, is written only to a regular file or a terminal; a FIFO that
+// nobody reads would otherwise hold the run at its open.
+TEST_F(Scenario, AShotToAFifoOrADeviceStopsWithStatusFourAtOnce) {
+    const fs::path fifo = dir / "shot.fifo", readFifo = dir / "read.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(readFifo.c_str(), 0600), 0);
+    const int reader = ::open(readFifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const fs::path& target : {fifo, readFifo, fs::path("/dev/null")}) {
+        SCOPED_TRACE(target.string());
+        std::string script = "frames 1\nshot " + target.string() + "\nframes 1\ndump\n";
+        Result r = run({"--start", "classic", "--window", "320x180"}, &script);
+        EXPECT_EQ(r.exitCode, 4) << r.err;
+        EXPECT_NE(r.err.find("cannot write '" + target.string() + "'"), std::string::npos)
+            << r.err;
+        EXPECT_TRUE(r.lines.empty()) << "the script stops at the shot: " << r.out;
+    }
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reaches the FIFO";
+    ::close(reader);
 }
 
 // Headless frames are rasterised only for a shot: taking shots must change neither the game nor

@@ -2,7 +2,16 @@
 // script before anything runs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -154,6 +163,31 @@ TEST(ScriptRunner, ReportsEveryMalformedLineBeforeRunningAny) {
     EXPECT_NE(runner.errors()[0].find("unknown command 'wiat'"), std::string::npos);
     EXPECT_NE(runner.errors()[1].find("expected: wait S"), std::string::npos);
     EXPECT_EQ(host.frames, 0);
+}
+
+TEST(ScriptRunner, ReportsTheFirstTwentyMalformedLinesAndCountsTheRest) {
+    struct Case {
+        int badLines;
+        size_t reported;       // lines in errors()
+        const char* lastLine;  // the last of them, after the file name
+    };
+    const Case cases[] = {
+        {20, 20, ":21: unknown command 'bogus'"},
+        {21, 21, ": and 1 more malformed line"},
+        {600000, 21, ": and 599980 more malformed lines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.badLines);
+        std::string script = "frames 1\n";
+        for (int i = 0; i < c.badLines; ++i) script += "bogus\n";
+        RecordingHost host;
+        std::ostringstream out;
+        ScriptRunner runner(host, out);
+        EXPECT_FALSE(runner.parse(script, "big.txt"));
+        ASSERT_EQ(runner.errors().size(), c.reported);
+        EXPECT_EQ(runner.errors().front(), "big.txt:2: unknown command 'bogus'");
+        EXPECT_EQ(runner.errors().back(), std::string("big.txt") + c.lastLine);
+    }
 }
 
 TEST(SceneCommands, CheckTheirArgumentsAndSendKeysAsAWindowWould) {
@@ -310,4 +344,87 @@ TEST(ScriptRunner, AScriptThatIsNotARegularFileIsRefusedAtOnce) {
         ASSERT_EQ(runner.errors().size(), 1u);
         EXPECT_NE(runner.errors()[0].find("not a regular file"), std::string::npos);
     }
+}
+
+namespace {
+
+// A folder of things a script might name as its output, none of them a file to write.
+struct OddTargets {
+    std::string dir;
+    int fifoReader = -1;  // held open on "fifo-read" so a write there would succeed
+    int socket = -1;
+
+    OddTargets() {
+        dir = ::testing::TempDir() + "/pelmora_odd_targets_" + std::to_string(::getpid());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir + "/folder");
+        EXPECT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+        EXPECT_EQ(::mkfifo((dir + "/fifo-read").c_str(), 0600), 0);
+        fifoReader = ::open((dir + "/fifo-read").c_str(), O_RDONLY | O_NONBLOCK);
+        EXPECT_GE(fifoReader, 0);
+        socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s/socket", dir.c_str());
+        EXPECT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+    ~OddTargets() {
+        ::close(fifoReader);
+        ::close(socket);
+        std::filesystem::remove_all(dir);
+    }
+    std::string readFifo() const {
+        char buffer[256];
+        const ssize_t n = ::read(fifoReader, buffer, sizeof buffer);
+        return n > 0 ? std::string(buffer, size_t(n)) : "";
+    }
+};
+
+}  // namespace
+
+TEST(ScriptRunner, WritesGoOnlyToARegularFileOrATerminalAndNeverWaitToOpen) {
+    OddTargets odd;
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {odd.dir + "/fifo", "a FIFO with no reader, not a regular file or a terminal"},
+        {odd.dir + "/fifo-read", "a FIFO, not a regular file or a terminal"},
+        {odd.dir + "/socket", "a socket, not a regular file or a terminal"},
+        {odd.dir + "/folder", "Is a directory"},
+        {"/dev/null", "a character device, not a regular file or a terminal"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"dump", "tree"}) {
+            SCOPED_TRACE(std::string(command) + " " + c.path);
+            RecordingHost host;
+            std::ostringstream out;
+            ScriptRunner runner(host, out);
+            ASSERT_TRUE(runner.parse(std::string(command) + " " + c.path + "\nframes 1\n", "s"));
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(runner.run(), ScriptRunner::kWriteFailed);
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_NE(err.find("cannot write '" + c.path + "': " + c.reason), std::string::npos)
+                << err;
+            EXPECT_EQ(host.frames, 0);
+        }
+    }
+    EXPECT_EQ(odd.readFifo(), "") << "nothing reaches a FIFO";
+
+    // A terminal is fine: a pseudo-terminal stands in for one.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    termios raw{};
+    ::tcgetattr(master, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(master, TCSANOW, &raw);
+    Session r;
+    r.play(std::string("dump ") + ::ptsname(master) + "\n");
+    char buffer[64] = {};
+    const ssize_t n = ::read(master, buffer, sizeof buffer - 1);
+    ::close(master);
+    EXPECT_EQ(std::string(buffer, n > 0 ? size_t(n) : 0), "{\"state\":0}\n");
 }
