@@ -1,11 +1,10 @@
 #include "engine/scene/sprite_frame_cache.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
-#include <system_error>
 
 #include "engine/base/log.h"
 #include "engine/render/image.h"
@@ -37,11 +36,12 @@ bool parseBraced(const std::string& text, double* out, int count, std::string* w
     };
     auto number = [&](double* value) {
         skipSpaces();
-        const char* first = *p == '+' ? p + 1 : p;
-        const std::from_chars_result read =
-            std::from_chars(first, text.c_str() + text.size(), *value);
-        if (read.ec == std::errc::invalid_argument || read.ptr == first) return false;
-        p = read.ptr;
+        // strtod rather than from_chars: the web build's C++ library has no floating-point
+        // from_chars. The text is NUL-terminated; an overflow reads as an infinity, refused below.
+        char* end = nullptr;
+        *value = std::strtod(p, &end);
+        if (end == p) return false;
+        p = end;
         return true;
     };
     const bool pairs = count == 4;
