@@ -5,6 +5,7 @@
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "screens/PopupParts.h"
+#include "screens/ScreenLayout.h"
 #include "screens/ThisTouch.h"
 
 namespace {
@@ -33,7 +34,8 @@ bool MusicSetting::init() {
     const eng::Vec2 centre{visible.width / 2.f, visible.height / 2.f};
 
     popup_parts::AddPicture(this, "MusicScene/Setting.png", centre, 1.f, 1);
-    popup_parts::AddPicture(this, "PauseScene/PauseScene.png", centre, visible.width / 960.f, 0);
+    popup_parts::AddPicture(this, "PauseScene/PauseScene.png", centre, layout::WidthScale(visible),
+                            0);
 
     CGameMusic* music = CGameMusic::getInstance();
     const bool effOff = music->getStopEff();
@@ -65,7 +67,7 @@ bool MusicSetting::init() {
         close->setPosition(centre.x + 10.f, centre.y - kCloseDrop);
         close->setCallback([this](eng::Ref* s) { CancelSetting(s); });
         close->setClosesPopup(true);  // Escape in a window closes the panel
-        popup_parts::AddInOwnMenu(this, close, 5);
+        popup_parts::AddInOwnMenu(this, close, layout::kMenuZ);
     }
 
     // Nothing below the panel can be touched while it is open.

@@ -1,7 +1,7 @@
 // MusicSetting: the small panel on which the player switches sound effects and music on or off.
-// The screens that offer it add it over themselves at z 10. It keeps nothing of its own beyond
-// what it shows: the two switches live in the sound manager and are not stored, so every launch
-// starts with both on.
+// The screens that offer it add it over themselves at layout::kPopupZ. It keeps nothing of its own
+// beyond what it shows: the two switches live in the sound manager and are not stored, so every
+// launch starts with both on.
 //
 // The four choice buttons carry tags 0 to 3: tag = 2 x row + column, row 0 effects and row 1
 // music, column 0 on and column 1 off. Each row's marker sits 10 points above its active choice.

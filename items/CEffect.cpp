@@ -13,6 +13,7 @@
 #include "engine/scene/particle_system.h"
 #include "engine/scene/sprite.h"
 #include "items/CEffectMgr.h"
+#include "screens/ScreenLayout.h"
 #include "status/CPlayerLife.h"
 
 namespace {
@@ -35,9 +36,9 @@ const char* SprayFile(int n) {
     return nullptr;
 }
 
-// Full-screen pictures (blast, frozen overlay) are drawn for a window 960 points wide.
+// Full-screen pictures (blast, frozen overlay) are stretched to the visible width.
 float ScreenScale() {
-    return eng::Director::getInstance()->getWinSize().width / 960.f;
+    return layout::WidthScale();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/core/director.h"
 #include "engine/scene/sprite.h"
 #include "items/CEffect.h"
+#include "screens/ScreenLayout.h"
 
 CEffectMgr* CEffectMgr::create() {
     return eng::createWith<CEffectMgr>();
@@ -20,7 +21,7 @@ bool CEffectMgr::init() {
     const eng::Vec2 origin = director->getVisibleOrigin();
     if (eng::Sprite* background = eng::Sprite::create("GameMain/MainBg.png")) {
         background->setPosition(origin.x + visible.width / 2.f, origin.y + visible.height / 2.f);
-        background->setScale(visible.width / 960.f);
+        background->setScale(layout::WidthScale(visible));
         addChild(background, 0);
     }
     return true;

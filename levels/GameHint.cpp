@@ -13,6 +13,7 @@
 #include "engine/services/notification_center.h"
 #include "levels/CLevelTask.h"
 #include "records/PlayerData.h"
+#include "screens/ScreenLayout.h"
 #include "screens/ThisTouch.h"
 
 namespace {
@@ -29,9 +30,6 @@ constexpr float kStarScoreSize = 32.f;
 constexpr float kRuleSize = 30.f;
 const eng::Color3B kStarScoreColour{255, 226, 120};
 const eng::Color3B kRuleColour{255, 244, 214};
-
-// The last level that a game can still open the next one from.
-constexpr int kLastOpeningLevel = PlayerData::kLevelCount - 1;
 }  // namespace
 
 GameHint* GameHint::create() {
@@ -47,7 +45,7 @@ void GameHint::BeginHint(int level) {
     // whole in every window shape.
     if (eng::Sprite* dim = eng::Sprite::create("PauseScene/PauseScene.png")) {
         dim->setPosition(centre);
-        dim->setScale(std::max(visible.width / 960.f, visible.height / 640.f));
+        dim->setScale(layout::CoverScale(visible));
         addChild(dim, -1);
     }
     const float scale = PictureScale(visible);
@@ -68,7 +66,7 @@ void GameHint::BeginHint(int level) {
 }
 
 float GameHint::PictureScale(const eng::Size& visible) {
-    return std::min(visible.width / 960.f, visible.height / 640.f);
+    return layout::FitScale(visible);
 }
 
 void GameHint::ShowTargets(int level, const eng::Vec2& centre, float scale) {
@@ -90,8 +88,8 @@ void GameHint::ShowTargets(int level, const eng::Vec2& centre, float scale) {
     for (int i = 0; i < 3; ++i)
         addLabel(std::to_string(stars[i]), kStarScoreAt[i], kStarScoreSize, kStarScoreColour,
                  kStarScoreTag + i);
-    addLabel(level <= kLastOpeningLevel ? "Two stars open the next level"
-                                        : "The last level: score for three stars!",
+    addLabel(level <= PlayerData::kLastOpeningLevel ? "Two stars open the next level"
+                                                    : "The last level: score for three stars!",
              kRuleAt, kRuleSize, kRuleColour, kRuleTag);
 }
 
@@ -106,7 +104,7 @@ void GameHint::TouchContinue(eng::Ref* sender) {
 // --- End hint ---
 
 void GameHint::EndHint() {
-    const bool noneLeft = PlayerData::getInstance()->getPassLevel() > kLastOpeningLevel;
+    const bool noneLeft = PlayerData::getInstance()->getPassLevel() > PlayerData::kLastOpeningLevel;
     const char* text = noneLeft ? "Please wait to update!" : "Get Two_Star To NextLevel!";
     const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
     const eng::Vec2 at{visible.width / 2.f, visible.height / 2.f - 100.f};

@@ -18,8 +18,8 @@ public:
     // Press handler of the start hint: posts "LevelHint" again, starts play, removes the hint.
     void TouchContinue(eng::Ref* sender);
 
-    // Builds the end hint; the caller adds the layer at z 10. It puts up no guard and pauses
-    // nothing.
+    // Builds the end hint; the caller adds the layer at layout::kPopupZ. It puts up no guard and
+    // pauses nothing.
     void EndHint();
     // One-shot callback kEndHintTime after EndHint: removes the end hint.
     void LevelHint(float dt);

@@ -24,6 +24,7 @@
 #include "screens/CGameEnd.h"
 #include "screens/CPauseScene.h"
 #include "screens/ClassicEnd.h"
+#include "screens/ScreenLayout.h"
 #include "status/CPlayerLife.h"
 #include "status/CPlayerScore.h"
 #include "status/GetPlayTime.h"
@@ -85,7 +86,7 @@ bool CGameMain::init() {
         pauseButton->setClosesPopup(true);
         if (eng::Menu* menu = eng::Menu::create(pauseButton, nullptr)) {
             menu->setPosition(0.f, 0.f);
-            addChild(menu, 5);
+            addChild(menu, layout::kMenuZ);
         }
     }
 
@@ -107,7 +108,7 @@ bool CGameMain::init() {
 
     if (AdvScene* offer = AdvScene::create()) {
         offer->addAdvScene(3);
-        addChild(offer, 10);
+        addChild(offer, layout::kPopupZ);
     }
 
     CGameMusic::getInstance()->PlayMusic(1);
@@ -129,10 +130,10 @@ void CGameMain::update(float dt) {
 
     if (classic && life && life->getCurHp() >= CPlayerLife::kMaxHp) {
         g_nPause = true;
-        if (ClassicEnd* end = ClassicEnd::create()) addChild(end, 20);
+        if (ClassicEnd* end = ClassicEnd::create()) addChild(end, layout::kOverPlayZ);
     } else if (!classic && clock && clock->getGameOver()) {
         g_nPause = true;
-        if (CGameEnd* end = CGameEnd::create()) addChild(end, 20);
+        if (CGameEnd* end = CGameEnd::create()) addChild(end, layout::kOverPlayZ);
     } else if (items && items->getNoItem()) {
         // The grant posts "GameMain" before it returns, and that resumes play at once.
         g_nPause = true;
@@ -160,7 +161,7 @@ void CGameMain::PauseScene(eng::Ref* sender) {
     (void)sender;
     CGameMusic::getInstance()->PlayEff(kSoundButton);
     g_nPause = true;
-    if (CPauseScene* pause = CPauseScene::create()) addChild(pause, 20);
+    if (CPauseScene* pause = CPauseScene::create()) addChild(pause, layout::kOverPlayZ);
 }
 
 CGameMain* CGameMain::running() {

@@ -29,17 +29,17 @@ void PlayerData::ResetInstance() {
 
 void PlayerData::init() {
     eng::SettingsStore* store = eng::SettingsStore::getInstance();
-    m_iMaxScore = store->getIntegerForKey("Max_Score");
-    m_iPassLevel = store->getIntegerForKey("Pass_Level");
+    m_iMaxScore = store->getIntegerForKey(kMaxScoreKey);
+    m_iPassLevel = store->getIntegerForKey(kPassLevelKey);
     if (m_iPassLevel <= 0) {
         m_iPassLevel = 1;
-        store->setIntegerForKey("Pass_Level", 1);
+        store->setIntegerForKey(kPassLevelKey, 1);
     }
     for (int level = 1; level <= kLevelCount; ++level) {
         eng::RefPtr<CLevelData> record = eng::makeRef<CLevelData>();
         record->m_iLevelNo = level;
-        record->m_iBestScore = store->getIntegerForKey(LevelKey("Level_%d", level));
-        record->m_iStars = store->getIntegerForKey(LevelKey("LevelStar_%d", level));
+        record->m_iBestScore = store->getIntegerForKey(LevelKey(kLevelScoreKey, level));
+        record->m_iStars = store->getIntegerForKey(LevelKey(kLevelStarsKey, level));
         m_pLevelArr.push_back(record);
     }
 }
@@ -49,7 +49,8 @@ void PlayerData::SetMaxScore(int score) {
 }
 
 void PlayerData::SetPassLevel(int level, int starNum) {
-    if (m_iPassLevel <= level && starNum > 1 && m_iPassLevel <= kLevelCount - 1) ++m_iPassLevel;
+    if (m_iPassLevel <= level && OpensNextLevel(starNum) && m_iPassLevel <= kLastOpeningLevel)
+        ++m_iPassLevel;
 }
 
 void PlayerData::SetLevelData(int level, int score) {
@@ -64,19 +65,19 @@ void PlayerData::SetStarNum(int level, int starNum) {
 }
 
 void PlayerData::saveMaxScore() {
-    eng::SettingsStore::getInstance()->setIntegerForKey("Max_Score", m_iMaxScore);
+    eng::SettingsStore::getInstance()->setIntegerForKey(kMaxScoreKey, m_iMaxScore);
 }
 
 void PlayerData::savePassLevel() {
-    eng::SettingsStore::getInstance()->setIntegerForKey("Pass_Level", m_iPassLevel);
+    eng::SettingsStore::getInstance()->setIntegerForKey(kPassLevelKey, m_iPassLevel);
 }
 
 void PlayerData::saveLevelData() {
-    saveLevels("Level_%d", &CLevelData::m_iBestScore);
+    saveLevels(kLevelScoreKey, &CLevelData::m_iBestScore);
 }
 
 void PlayerData::saveStarNum() {
-    saveLevels("LevelStar_%d", &CLevelData::m_iStars);
+    saveLevels(kLevelStarsKey, &CLevelData::m_iStars);
 }
 
 // Level by level from 1 to 16, every record of that number: the store then holds what memory

@@ -13,7 +13,19 @@
 
 class PlayerData : public eng::Ref {
 public:
+    // --- The level mode's rules ---
     static constexpr int kLevelCount = 16;  // the level mode's levels, 1 to 16
+    // The last level from which a game can still open the next one.
+    static constexpr int kLastOpeningLevel = kLevelCount - 1;
+    // The stars a level game needs to open the next level.
+    static constexpr int kStarsToOpenNext = 2;
+    static constexpr bool OpensNextLevel(int starNum) { return starNum >= kStarsToOpenNext; }
+
+    // The settings store's keys; the level keys hold the level number's %d.
+    static constexpr const char* kMaxScoreKey = "Max_Score";
+    static constexpr const char* kPassLevelKey = "Pass_Level";
+    static constexpr const char* kLevelScoreKey = "Level_%d";
+    static constexpr const char* kLevelStarsKey = "LevelStar_%d";
 
     // The one progress store of the process, made on first use and never destroyed.
     static PlayerData* getInstance();
@@ -31,7 +43,8 @@ public:
     // The best classic score becomes `score` when that is greater.
     void SetMaxScore(int score);
     // Opens the next level when `level` is the highest open one (or above it), the game won two
-    // or three stars, and a level beyond is left: at most one level per call, never past 16.
+    // or three stars (OpensNextLevel), and a level beyond is left: at most one level per call,
+    // never past 16.
     void SetPassLevel(int level, int starNum);
     // The level's best score becomes the greater of it and `score`.
     void SetLevelData(int level, int score);

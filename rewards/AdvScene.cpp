@@ -10,6 +10,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/services/notification_center.h"
 #include "rewards/GiftManage.h"
+#include "screens/ScreenLayout.h"
 #include "screens/ThisTouch.h"
 
 namespace {
@@ -29,12 +30,12 @@ bool AdvScene::init() {
 
 void AdvScene::addAdvScene(int giftId) {
     m_iGiftId = giftId;
-    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    const eng::Size win = layout::VisibleSize();
     const eng::Vec2 centre{win.width / 2.f, win.height / 2.f};
 
     eng::Sprite* backdrop = eng::Sprite::create("PauseScene/PauseScene.png");
     backdrop->setPosition(centre);
-    backdrop->setScale(win.width / 960.f);
+    backdrop->setScale(layout::WidthScale(win));
     addChild(backdrop, 0);
 
     char picture[64];
@@ -58,7 +59,7 @@ void AdvScene::addAdvScene(int giftId) {
     close->setPosition(gift.width / 2.f - 370.f, gift.height / 2.f + 5.f);
     if (eng::Menu* menu = eng::Menu::create(accept, close, nullptr)) {
         menu->setPosition(0.f, 0.f);
-        m_pGift->addChild(menu, 5);
+        m_pGift->addChild(menu, layout::kMenuZ);
     }
 
     m_pGift->runAction(eng::ScaleTo::create(kGrowTime, 1.f));

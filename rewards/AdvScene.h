@@ -19,7 +19,8 @@ public:
 
     // Sets no gift yet and guards the layer: nothing under the popup gets touches while it shows.
     bool init() override;
-    // Fills the offer for gift giftId (1 to 4 have pictures). Callers add the layer at z 10.
+    // Fills the offer for gift giftId (1 to 4 have pictures). Callers add the layer at
+    // layout::kPopupZ.
     void addAdvScene(int giftId);
 
     // Accept button: grants the gift offered.

@@ -9,13 +9,13 @@
 #include "rewards/CGameTime.h"
 #include "rewards/RewardBoard.h"
 #include "screens/PopupParts.h"
+#include "screens/ScreenLayout.h"
 #include "screens/ThisTouch.h"
 
 namespace {
 
 constexpr int kDayZ = 3;
 constexpr int kMarkZ = 4;
-constexpr int kCloseZ = 5;
 constexpr int kUpperRowDays = 4;  // days 1 to 4 above, 5 to 7 below
 
 }  // namespace
@@ -51,7 +51,8 @@ bool SignScreen::init() {
         popup_parts::AddPicture(this, "SignDay/GetProp.png", picture->getPosition(), 1.f, kMarkZ);
     }
 
-    reward_board::AddCloseButton(this, [this](eng::Ref* s) { CancelSign(s); }, kCloseZ);
+    reward_board::AddCloseButton(
+        this, [this](eng::Ref* s) { CancelSign(s); }, layout::kMenuZ);
 
     // Nothing of the mode select can be touched while the layer is up.
     ThisTouch::getInstance()->AddTouth(this);

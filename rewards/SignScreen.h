@@ -1,7 +1,7 @@
 // SignScreen: the popup that shows the daily reward just given. The seven days of the cycle, a
 // taken mark on every day up to and including the one just rewarded, and a close button. The
-// mode select adds it at z 10 right after the clock service gave the reward; the reward is in the
-// inventory already, so the layer gives nothing itself.
+// mode select adds it at layout::kPopupZ right after the clock service gave the reward; the reward
+// is in the inventory already, so the layer gives nothing itself.
 //
 // The day pictures carry their day number as tag: days 1 to 4 on the upper row, 5 to 7 on the
 // lower one. Places use the visible size only (the origin is not added).

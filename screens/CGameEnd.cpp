@@ -20,6 +20,8 @@
 #include "rewards/AdvScene.h"
 #include "screens/CLevelSelect.h"
 #include "screens/EndScreenParts.h"
+#include "screens/PopupParts.h"
+#include "screens/ScreenLayout.h"
 #include "screens/ThisTouch.h"
 #include "status/CPlayerScore.h"
 
@@ -31,9 +33,6 @@ constexpr eng::Vec2 kNextAt{350.f, 85.f};
 constexpr eng::Vec2 kReplayAt{-340.f, 5.f};
 constexpr eng::Vec2 kScoreAt{0.f, 15.f};
 constexpr eng::Vec2 kBestAt{0.f, -65.f};
-
-// The highest level from which a game can still open the next one.
-constexpr int kLastOpeningLevel = PlayerData::kLevelCount - 1;
 
 // How the next level button looks while the next level stays shut: greyed, with a lock.
 const eng::Color3B kShutTint{110, 110, 110};
@@ -61,7 +60,7 @@ bool CGameEnd::init() {
         ENG_LOG("level %d has no task record; rated 0 stars, nothing stored, no level opened",
                 g_iLevel);
 
-    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    const eng::Size win = layout::VisibleSize();
     eng::MenuItemSprite* next = end_screen::Button("GameEnd/NextLevel.png", 0.8f, {},
                                                    [this](eng::Ref* s) { NextLevel(s); });
     eng::MenuItemSprite* back =
@@ -81,9 +80,9 @@ bool CGameEnd::init() {
     GetStar(m_iStarNum);
     const float s = m_board.scale;
     end_screen::AddBackdrop(this, win);
-    end_screen::AddPicture(this, "GameEnd/LevelEnd.png", m_board.centre, s, 1);
-    end_screen::AddPicture(this, "GameEnd/EndTitle.png", m_board.at({0.f, 135.f}), s, 1);
-    end_screen::AddPicture(this, "GameEnd/StarPos.png", m_board.at({0.f, -160.f}), s, 1);
+    popup_parts::AddPicture(this, "GameEnd/LevelEnd.png", m_board.centre, s, 1);
+    popup_parts::AddPicture(this, "GameEnd/EndTitle.png", m_board.at({0.f, 135.f}), s, 1);
+    popup_parts::AddPicture(this, "GameEnd/StarPos.png", m_board.at({0.f, -160.f}), s, 1);
     for (auto [button, offset] : {std::pair{next, kNextAt}, std::pair{replay, kReplayAt}}) {
         if (!button) continue;
         button->setPosition(m_board.at(offset));
@@ -91,7 +90,7 @@ bool CGameEnd::init() {
     }
     if (eng::Menu* menu = eng::Menu::create(next, back, replay, settings, nullptr)) {
         menu->setPosition(0.f, 0.f);
-        addChild(menu, 5);
+        addChild(menu, layout::kMenuZ);
     }
 
     // The best as it stood before this game: storing comes after.
@@ -103,7 +102,7 @@ bool CGameEnd::init() {
 
     if (AdvScene* offer = AdvScene::create()) {
         offer->addAdvScene(2);
-        addChild(offer, 10);
+        addChild(offer, layout::kPopupZ);
     }
     if (task) saveResult(S);
     // Only now: this very game may have opened the next level.
@@ -125,8 +124,8 @@ void CGameEnd::GetStar(int count) {
 
 void CGameEnd::setStarPos(int n) {
     if (n < 1 || n > 3) return;
-    end_screen::AddPicture(this, "GameEnd/Star.png", m_board.at(kStarPlaces[n - 1]), m_board.scale,
-                           4);
+    popup_parts::AddPicture(this, "GameEnd/Star.png", m_board.at(kStarPlaces[n - 1]), m_board.scale,
+                            4);
 }
 
 // --- Storing the result ---
@@ -149,7 +148,8 @@ void CGameEnd::saveResult(int score) {
 bool CGameEnd::NextLevelOpen() const {
     // Read after the result was stored: this game may just have opened the next level.
     const int pass = PlayerData::getInstance()->getPassLevel();
-    return (pass == g_iLevel && m_iStarNum >= 2 && g_iLevel <= kLastOpeningLevel) ||
+    return (pass == g_iLevel && PlayerData::OpensNextLevel(m_iStarNum) &&
+            g_iLevel <= PlayerData::kLastOpeningLevel) ||
            pass > g_iLevel;
 }
 
@@ -173,7 +173,7 @@ void CGameEnd::NextLevel(eng::Ref* sender) {
     if (!NextLevelOpen()) {
         if (GameHint* hint = GameHint::create()) {
             hint->EndHint();
-            addChild(hint, 10);
+            addChild(hint, layout::kPopupZ);
         }
         return;
     }
@@ -203,5 +203,5 @@ void CGameEnd::SettingBt(eng::Ref* sender) {
     (void)sender;
     CGameMusic::getInstance()->PlayEff(kSoundButton);
     // Over the end screen, as on the pause screen.
-    if (MusicSetting* settings = MusicSetting::create()) addChild(settings, 10);
+    if (MusicSetting* settings = MusicSetting::create()) addChild(settings, layout::kPopupZ);
 }

@@ -1,7 +1,7 @@
 // CGameEnd: the screen that ends a level game when the level clock has run out. Built over the
-// play field (the play scene adds it at z 20, play already paused), it rates the game with zero
-// to three stars, shows this game's score and the level's best as it stood before the game,
-// stores a better result in one transaction, and offers the next level, the level select, a
+// play field (the play scene adds it at layout::kOverPlayZ, play already paused), it rates the game
+// with zero to three stars, shows this game's score and the level's best as it stood before the
+// game, stores a better result in one transaction, and offers the next level, the level select, a
 // replay and the settings. A gift offer (gift 2) is put over it.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include "loading/CGameLoading.h"
 #include "rewards/AdvScene.h"
 #include "rewards/CGameTime.h"
+#include "screens/ScreenLayout.h"
 #include "screens/ThisTouch.h"
 
 CGameMenu* CGameMenu::CreateMenu() {
@@ -31,7 +32,7 @@ void CGameMenu::PictureMgr() {
     eng::Director* director = eng::Director::getInstance();
     const eng::Size size = director->getVisibleSize();
     const eng::Vec2 origin = director->getVisibleOrigin();
-    const float k = size.width / 960.f;
+    const float k = layout::WidthScale(size);
 
     eng::Sprite* background = eng::Sprite::create("GameMenu/GameMenuBg.png");
     background->setPosition(origin.x + size.width / 2.f, origin.y + size.height / 2.f);
@@ -59,12 +60,12 @@ void CGameMenu::PictureMgr() {
     settings->setPosition(size.width - 46.f, origin.y + size.height - 46.f);
     if (eng::Menu* menu = eng::Menu::create(start, exit, settings, nullptr)) {
         menu->setPosition(0.f, 0.f);
-        addChild(menu, 5);
+        addChild(menu, layout::kMenuZ);
     }
 
     if (AdvScene* offer = AdvScene::create()) {
         offer->addAdvScene(3);
-        addChild(offer, 10);
+        addChild(offer, layout::kPopupZ);
     }
 }
 
@@ -85,5 +86,5 @@ void CGameMenu::GameExit(eng::Ref* sender) {
 void CGameMenu::GameSelect(eng::Ref* sender) {
     (void)sender;
     CGameMusic::getInstance()->PlayEff(kSoundButton);
-    if (MusicSetting* settings = MusicSetting::create()) addChild(settings, 10);
+    if (MusicSetting* settings = MusicSetting::create()) addChild(settings, layout::kPopupZ);
 }

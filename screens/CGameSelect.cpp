@@ -19,6 +19,7 @@
 #include "rewards/SignScreen.h"
 #include "screens/CGameMenu.h"
 #include "screens/CLevelSelect.h"
+#include "screens/ScreenLayout.h"
 #include "screens/ThisTouch.h"
 
 namespace {
@@ -66,7 +67,7 @@ bool CGameSelect::init() {
     const eng::Vec2 origin = director->getVisibleOrigin();
     eng::Sprite* background = eng::Sprite::create("GameMenu/GameMenuBg.png");
     background->setPosition(origin.x + size.width / 2.f, origin.y + size.height / 2.f);
-    background->setScale(size.width / 960.f);
+    background->setScale(layout::WidthScale(size));
     addChild(background, 0);
     scheduleOnce([this](float dt) { ButtonMgr(dt); }, kButtonDelay, "ButtonMgr");
     return true;
@@ -100,7 +101,7 @@ void CGameSelect::ButtonMgr(float dt) {
     clock->getSignGift();
     // The sign-in layer goes in before the gift offer: at the same z, the offer stays on top.
     if (clock->getSign()) {
-        if (SignScreen* sign = SignScreen::create()) addChild(sign, 10);
+        if (SignScreen* sign = SignScreen::create()) addChild(sign, layout::kPopupZ);
     }
 
     eng::MenuItemSprite* store = MakeButton("GameSelect/Store.png", {v.width - 50.f, 50.f},
@@ -114,12 +115,12 @@ void CGameSelect::ButtonMgr(float dt) {
                    [this](eng::Ref* s) { GameSettle(s); });
     if (eng::Menu* menu = eng::Menu::create(level, classic, soon, store, back, settings, nullptr)) {
         menu->setPosition(0.f, 0.f);
-        addChild(menu, 5);
+        addChild(menu, layout::kMenuZ);
     }
 
     if (AdvScene* offer = AdvScene::create()) {
         offer->addAdvScene(1);
-        addChild(offer, 10);
+        addChild(offer, layout::kPopupZ);
     }
 }
 
@@ -146,7 +147,7 @@ void CGameSelect::WaitToOpen(eng::Ref* sender) {
 void CGameSelect::StoreScene(eng::Ref* sender) {
     (void)sender;
     CGameMusic::getInstance()->PlayEff(kSoundButton);
-    if (GameStore* store = GameStore::create()) addChild(store, 10);
+    if (GameStore* store = GameStore::create()) addChild(store, layout::kPopupZ);
 }
 
 void CGameSelect::GameReturn(eng::Ref* sender) {
@@ -159,5 +160,5 @@ void CGameSelect::GameReturn(eng::Ref* sender) {
 void CGameSelect::GameSettle(eng::Ref* sender) {
     (void)sender;
     CGameMusic::getInstance()->PlayEff(kSoundButton);
-    if (MusicSetting* settings = MusicSetting::create()) addChild(settings, 10);
+    if (MusicSetting* settings = MusicSetting::create()) addChild(settings, layout::kPopupZ);
 }

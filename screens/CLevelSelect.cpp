@@ -22,6 +22,8 @@
 #include "records/PlayerData.h"
 #include "screens/CGameSelect.h"
 #include "screens/EndScreenParts.h"
+#include "screens/PopupParts.h"
+#include "screens/ScreenLayout.h"
 #include "screens/ThisTouch.h"
 
 namespace {
@@ -86,11 +88,11 @@ bool CLevelSelect::init() {
 
 void CLevelSelect::PictureMgr() {
     eng::Director* director = eng::Director::getInstance();
-    const eng::Size win = director->getWinSize();
+    const eng::Size win = director->getVisibleSize();
     const eng::Vec2 origin = director->getVisibleOrigin();
-    end_screen::AddPicture(this, "LevelSelect/LevelSelect.png",
-                           {origin.x + win.width / 2.f, origin.y + win.height / 2.f},
-                           win.width / 960.f, 0);
+    popup_parts::AddPicture(this, "LevelSelect/LevelSelect.png",
+                            {origin.x + win.width / 2.f, origin.y + win.height / 2.f},
+                            layout::WidthScale(win), 0);
 
     ThisTouch* touch = ThisTouch::getInstance();
     eng::MenuItemSprite* back =
@@ -106,7 +108,7 @@ void CLevelSelect::PictureMgr() {
     settings->setPosition(origin.x + win.width - 46.f, origin.y + win.height - 46.f);
     if (eng::Menu* menu = eng::Menu::create(back, settings, nullptr)) {
         menu->setPosition(0.f, 0.f);
-        addChild(menu, 5);
+        addChild(menu, layout::kMenuZ);
     }
 }
 
@@ -117,7 +119,7 @@ void CLevelSelect::ButtonMgr() {
     const float W = win.width;
     const float H = win.height;
 
-    // Under the corner buttons (z 5), above the background.
+    // Under the corner buttons, above the background.
     eng::Layer* holder = eng::Layer::create();
     if (!holder) return;
     addChild(holder, 3);
@@ -222,7 +224,7 @@ void CLevelSelect::touchEvent(eng::Ref* sender, eng::ui::Widget::TouchEventType 
         if (pass >= L) ENG_LOG("level %d has no task record; it stays shut", L);
         if (GameHint* hint = GameHint::create()) {
             hint->EndHint();
-            addChild(hint, 10);
+            addChild(hint, layout::kPopupZ);
         }
         return;
     }
@@ -251,5 +253,5 @@ void CLevelSelect::GameReturn(eng::Ref* sender) {
 void CLevelSelect::GameSettle(eng::Ref* sender) {
     (void)sender;
     CGameMusic::getInstance()->PlayEff(kSoundButton);
-    if (MusicSetting* settings = MusicSetting::create()) addChild(settings, 10);
+    if (MusicSetting* settings = MusicSetting::create()) addChild(settings, layout::kPopupZ);
 }

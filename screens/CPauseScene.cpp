@@ -9,6 +9,8 @@
 #include "screens/CGameSelect.h"
 #include "screens/CLevelSelect.h"
 #include "screens/EndScreenParts.h"
+#include "screens/PopupParts.h"
+#include "screens/ScreenLayout.h"
 #include "screens/ThisTouch.h"
 
 CPauseScene* CPauseScene::create() {
@@ -26,9 +28,9 @@ bool CPauseScene::init() {
     const float cy = visible.height / 2.f;
 
     // The backdrop is drawn for a design width of 960 and stretched to the visible width.
-    end_screen::AddPicture(this, "PauseScene/PauseScene.png", {origin.x + cx, origin.y + cy},
-                           visible.width / 960.f, 0);
-    end_screen::AddPicture(this, "PauseScene/PauseLogo.png", {cx, cy + 100.f}, 1.f, 1);
+    popup_parts::AddPicture(this, "PauseScene/PauseScene.png", {origin.x + cx, origin.y + cy},
+                            layout::WidthScale(visible), 0);
+    popup_parts::AddPicture(this, "PauseScene/PauseLogo.png", {cx, cy + 100.f}, 1.f, 1);
 
     eng::MenuItemSprite* resume =
         end_screen::Button("PauseScene/PauseCancel.png", 0.8f, {cx - 160.f, cy - 100.f},
@@ -45,7 +47,7 @@ bool CPauseScene::init() {
                            [this](eng::Ref* s) { SettingBt(s); });
     if (eng::Menu* menu = eng::Menu::create(resume, replay, back, settings, nullptr)) {
         menu->setPosition(0.f, 0.f);
-        addChild(menu, 5);
+        addChild(menu, layout::kMenuZ);
     }
     // The play field and its pause button get no touches while the screen is up.
     ThisTouch::getInstance()->AddTouth(this);
@@ -93,5 +95,5 @@ void CPauseScene::SettingBt(eng::Ref* sender) {
     (void)sender;
     CGameMusic::getInstance()->PlayEff(kSoundButton);
     // Over this screen: the game stays paused beneath both.
-    if (MusicSetting* settings = MusicSetting::create()) addChild(settings, 10);
+    if (MusicSetting* settings = MusicSetting::create()) addChild(settings, layout::kPopupZ);
 }

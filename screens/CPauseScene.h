@@ -1,7 +1,7 @@
 // CPauseScene: the screen put over the play field when the pause button is pressed. The play
-// scene has already set g_nPause and adds this layer at z 20. It offers resume, replay, back to
-// the select screen of the mode being played, and the sound settings. Leaving through replay or
-// back stores nothing of the game that was interrupted.
+// scene has already set g_nPause and adds this layer at layout::kOverPlayZ. It offers resume,
+// replay, back to the select screen of the mode being played, and the sound settings. Leaving
+// through replay or back stores nothing of the game that was interrupted.
 #pragma once
 
 #include "engine/scene/layer.h"

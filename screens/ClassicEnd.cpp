@@ -10,6 +10,8 @@
 #include "rewards/AdvScene.h"
 #include "screens/CGameSelect.h"
 #include "screens/EndScreenParts.h"
+#include "screens/PopupParts.h"
+#include "screens/ScreenLayout.h"
 #include "screens/ThisTouch.h"
 #include "status/CPlayerScore.h"
 
@@ -30,7 +32,7 @@ bool ClassicEnd::init() {
     g_bGameEnd = true;
     CGameMusic::getInstance()->FindEffStop(kSoundBombFuse);
 
-    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    const eng::Size win = layout::VisibleSize();
     eng::MenuItemSprite* home =
         end_screen::Button("GameEnd/Home.png", 0.8f, {}, [this](eng::Ref* s) { ToHome(s); });
     // Escape in a window goes home, as back does on the mode select, once no offer covers it.
@@ -42,7 +44,7 @@ bool ClassicEnd::init() {
         kHomeAt.x + end_screen::HalfWidth(home));
     const float s = board.scale;
     end_screen::AddBackdrop(this, win);
-    end_screen::AddPicture(this, "GameEnd/ClassianEnd.png", board.centre, s, 1);
+    popup_parts::AddPicture(this, "GameEnd/ClassianEnd.png", board.centre, s, 1);
 
     // A better best is on disk before any button can be pressed.
     const CPlayerScore* score = CPlayerScore::peek();
@@ -59,7 +61,7 @@ bool ClassicEnd::init() {
     m_iShownScore = S;
     end_screen::AddScore(this, m_iShownBest, board.at(kBestAt), s);
     end_screen::AddScore(this, m_iShownScore, board.at(kScoreAt), s);
-    end_screen::AddPicture(this, "GameEnd/EndTitle.png", board.at({0.f, 135.f}), s, 1);
+    popup_parts::AddPicture(this, "GameEnd/EndTitle.png", board.at({0.f, 135.f}), s, 1);
     if (m_bNewBest) end_screen::AddNewBest(this, board, kScoreAt);
 
     for (auto [button, offset] : {std::pair{home, kHomeAt}, std::pair{replay, kReplayAt}}) {
@@ -69,12 +71,12 @@ bool ClassicEnd::init() {
     }
     if (eng::Menu* menu = eng::Menu::create(home, replay, nullptr)) {
         menu->setPosition(0.f, 0.f);
-        addChild(menu, 5);
+        addChild(menu, layout::kMenuZ);
     }
 
     if (AdvScene* offer = AdvScene::create()) {
         offer->addAdvScene(4);
-        addChild(offer, 10);
+        addChild(offer, layout::kPopupZ);
     }
     ThisTouch::getInstance()->AddTouth(this);
     return true;

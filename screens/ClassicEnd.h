@@ -1,7 +1,7 @@
 // ClassicEnd: the screen that ends a classic game after the third miss. Built over the play
-// field (the play scene adds it at z 20, play already paused), it stores a better best score at
-// once, shows this game's score and the best including this game, and leads home (the mode
-// select) or to another classic game. A gift offer (gift 4) is put over it.
+// field (the play scene adds it at layout::kOverPlayZ, play already paused), it stores a better
+// best score at once, shows this game's score and the best including this game, and leads home (the
+// mode select) or to another classic game. A gift offer (gift 4) is put over it.
 #pragma once
 
 #include "engine/scene/layer.h"

@@ -10,6 +10,8 @@
 #include "engine/scene/label_atlas.h"
 #include "engine/scene/sprite.h"
 #include "items/CItemManage.h"
+#include "screens/PopupParts.h"
+#include "screens/ScreenLayout.h"
 #include "screens/ThisTouch.h"
 
 namespace end_screen {
@@ -62,17 +64,9 @@ float HalfWidth(const eng::Node* button) {
     return button ? button->getContentSize().width / 2.f : 0.f;
 }
 
-void AddPicture(eng::Node* parent, const std::string& file, const eng::Vec2& at, float scale,
-                int z) {
-    eng::Sprite* sprite = eng::Sprite::create(file);
-    sprite->setPosition(at);
-    sprite->setScale(scale);
-    parent->addChild(sprite, z);
-}
-
 void AddBackdrop(eng::Node* parent, const eng::Size& win) {
-    AddPicture(parent, "PauseScene/PauseScene.png", {win.width / 2.f, win.height / 2.f},
-               std::max(win.width / 960.f, win.height / 640.f), 0);
+    popup_parts::AddPicture(parent, "PauseScene/PauseScene.png",
+                            {win.width / 2.f, win.height / 2.f}, layout::CoverScale(win), 0);
 }
 
 eng::MenuItemSprite* Button(const std::string& file, float pressedScale, const eng::Vec2& at,
@@ -96,8 +90,8 @@ void AddScore(eng::Node* parent, int value, const eng::Vec2& at, float scale) {
 void AddNewBest(eng::Node* parent, const Board& board, const eng::Vec2& scoreAt) {
     // Right of where six digits would end and over the top edge of the slot, so that it hides
     // no digit of any score a game reaches.
-    AddPicture(parent, "GameEnd/NewBest.png", board.at(scoreAt + eng::Vec2(185.f, 22.f)),
-               board.scale, 7);
+    popup_parts::AddPicture(parent, "GameEnd/NewBest.png",
+                            board.at(scoreAt + eng::Vec2(185.f, 22.f)), board.scale, 7);
 }
 
 namespace {

@@ -32,9 +32,6 @@ Board FitBoard(const eng::Vec2& centre, float leftReach, float rightReach);
 // Half the width of a button, as its touch area is at scale 1.
 float HalfWidth(const eng::Node* button);
 
-// A sprite of `file` centred on `at`, scaled, added to `parent` at z.
-void AddPicture(eng::Node* parent, const std::string& file, const eng::Vec2& at, float scale,
-                int z);
 // The dimmed backdrop "PauseScene/PauseScene.png", drawn for 960 x 640, over the whole window
 // of size `win` at z 0, whatever its shape.
 void AddBackdrop(eng::Node* parent, const eng::Size& win);
