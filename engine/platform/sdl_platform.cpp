@@ -32,11 +32,11 @@ namespace {
 constexpr int kMultisamples = 4;
 
 // Only in a leak-checked build: every shared library loaded so far stays loaded until the
-// process ends. Closing the window unloads the GL driver (Mesa's swrast_dri.so and its libdrm
-// helpers), and what the driver allocated once and never freed would then be reported from an
-// "unknown module" at the exit's leak check, where no suppression by library name can match it.
-// Kept mapped, its frames keep their names and tests/lsan.supp can name the driver; our own
-// allocations are reported as before. A release build unloads the driver as usual.
+// process ends. Closing the window unloads the GL driver (Mesa's swrast_dri.so under Xvfb), and
+// the blocks the driver keeps for the whole process, held only by its own globals, would then be
+// reported at the exit's leak check as leaks from an "unknown module" that no suppression by
+// library name can match. Kept mapped, those globals still hold them; our own allocations are
+// checked as before. A release build unloads the driver as usual.
 void keepLoadedLibrariesForLeakCheck() {
 #ifdef PELMORA_LEAK_CHECKED
     // Names first, dlopen after: the loader's list is not to be changed while it is walked.
