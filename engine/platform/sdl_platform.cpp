@@ -80,6 +80,7 @@ bool SdlPlatform::open(const WindowConfig& config) {
                                 flags | SDL_WINDOW_OPENGL);
     if (m_window) {
         m_device = SdlRenderDevice::createForWindow(m_window);
+        keepLoadedLibrariesForLeakCheck();  // the GL driver, even when it is given up here
         if (!m_device) {
             SDL_DestroyWindow(m_window);
             m_window = nullptr;
