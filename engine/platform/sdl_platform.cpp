@@ -2,11 +2,24 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PELMORA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELMORA_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef PELMORA_LEAK_CHECKED
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/render/image.h"
@@ -17,7 +30,30 @@ namespace eng {
 
 namespace {
 constexpr int kMultisamples = 4;
+
+// Only in a leak-checked build: every shared library loaded so far stays loaded until the
+// process ends. Closing the window unloads the GL driver (Mesa's swrast_dri.so under Xvfb), and
+// the blocks the driver keeps for the whole process, held only by its own globals, would then be
+// reported at the exit's leak check as leaks from an "unknown module" that no suppression by
+// library name can match. Kept mapped, those globals still hold them; our own allocations are
+// checked as before. A release build unloads the driver as usual.
+void keepLoadedLibrariesForLeakCheck() {
+#ifdef PELMORA_LEAK_CHECKED
+    // Names first, dlopen after: the loader's list is not to be changed while it is walked.
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            // The program itself has no name; the vDSO is no file and dlopen just refuses it.
+            if (info->dlpi_name && info->dlpi_name[0] != '\0')
+                static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
 }
+}  // namespace
 
 SdlPlatform::SdlPlatform() = default;
 SdlPlatform::~SdlPlatform() {
@@ -44,6 +80,7 @@ bool SdlPlatform::open(const WindowConfig& config) {
                                 flags | SDL_WINDOW_OPENGL);
     if (m_window) {
         m_device = SdlRenderDevice::createForWindow(m_window);
+        keepLoadedLibrariesForLeakCheck();  // the GL driver, even when it is given up here
         if (!m_device) {
             SDL_DestroyWindow(m_window);
             m_window = nullptr;
@@ -67,6 +104,7 @@ bool SdlPlatform::open(const WindowConfig& config) {
         close();
         return false;
     }
+    keepLoadedLibrariesForLeakCheck();
     m_pacer.reset(m_device->hasVsync(), displayInterval());
     m_presentsSeen = m_device->getPresentCount();
     m_fullscreen = config.fullscreen;
