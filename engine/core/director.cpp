@@ -16,7 +16,6 @@
 #include "engine/render/render_device.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
-#include "engine/ui/pressables.h"
 
 namespace eng {
 
@@ -141,8 +140,10 @@ void Director::dispatchPlatformEvents() {
             case PlatformEvent::Type::Shown: startAnimation(); break;
             case PlatformEvent::Type::ToggleStats: setDisplayStats(!m_displayStats); break;
             case PlatformEvent::Type::Back:
-                if (!Pressables::pressTopmostCloseButton())
-                    ENG_DEBUG("back key: no close button can be pressed now");
+                if (m_backKeyHandler)
+                    m_backKeyHandler();
+                else
+                    ENG_DEBUG("back key: nothing handles it");
                 break;
             case PlatformEvent::Type::ToggleFullscreen: {
                 const bool fullscreen = !m_platform->isFullscreen();
