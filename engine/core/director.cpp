@@ -1,3 +1,4 @@
+// Index: instance / view / frame loop / scenes.
 #include "engine/core/director.h"
 
 #include <algorithm>
@@ -22,6 +23,8 @@ namespace eng {
 namespace {
 Director* s_director = nullptr;
 }
+
+// --- Instance ---
 
 Director* Director::getInstance() {
     if (!s_director) s_director = new Director();
