@@ -2,6 +2,7 @@
 
 #include "engine/core/director.h"
 #include "engine/scene/sprite_frame_cache.h"
+#include "engine/ui/pressables.h"
 #include "levels/CLevelTask.h"
 #include "play/CGameMain.h"
 #include "records/PlayerData.h"
@@ -35,6 +36,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const eng::Size design = ComputeDesignResolution(window.width, window.height, false);
     director->setDesignResolutionSize(design.width, design.height,
                                       eng::ResolutionPolicy::FixedWidth);
+    // Back closes the topmost popup, as its close button would.
+    eng::Pressables::installBackKey();
 
     // The tables first, then the stores; each loader logs its own failures and leaves its table
     // empty, and the menu is shown all the same.

@@ -14,6 +14,8 @@ PACKAGES=(
   libgl1-mesa-dri
   # clang with libFuzzer: the fuzz harnesses of tests/fuzz
   clang libclang-rt-dev
+  # the formatter scripts/format runs (Debian 12's is version 14)
+  clang-format
   # the desktop entry's checker, for its test
   desktop-file-utils
   # the web build (scripts/web): the compiler, the image and font decoders it builds in, and the

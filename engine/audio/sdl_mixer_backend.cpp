@@ -1,3 +1,4 @@
+// Index: the backend / opening and closing / effects / music.
 #include "engine/audio/sdl_mixer_backend.h"
 
 #include <SDL.h>
@@ -31,6 +32,8 @@ int mixerVolume(float volume) {
     if (!(volume > 0.f)) return 0;  // also NaN
     return int(std::lround(std::min(volume, 1.f) * MIX_MAX_VOLUME));
 }
+
+// --- The backend ---
 
 class SdlMixerBackend final : public AudioBackend {
 public:
@@ -89,6 +92,8 @@ private:
 };
 
 std::atomic<SdlMixerBackend*> SdlMixerBackend::s_open{nullptr};
+
+// --- Opening and closing ---
 
 bool SdlMixerBackend::open() {
     if (s_open.load()) {

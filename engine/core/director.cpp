@@ -1,3 +1,4 @@
+// Index: instance / view / frame loop / scenes.
 #include "engine/core/director.h"
 
 #include <algorithm>
@@ -16,13 +17,14 @@
 #include "engine/render/render_device.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
-#include "engine/ui/pressables.h"
 
 namespace eng {
 
 namespace {
 Director* s_director = nullptr;
 }
+
+// --- Instance ---
 
 Director* Director::getInstance() {
     if (!s_director) s_director = new Director();
@@ -141,8 +143,10 @@ void Director::dispatchPlatformEvents() {
             case PlatformEvent::Type::Shown: startAnimation(); break;
             case PlatformEvent::Type::ToggleStats: setDisplayStats(!m_displayStats); break;
             case PlatformEvent::Type::Back:
-                if (!Pressables::pressTopmostCloseButton())
-                    ENG_DEBUG("back key: no close button can be pressed now");
+                if (m_backKeyHandler)
+                    m_backKeyHandler();
+                else
+                    ENG_DEBUG("back key: nothing handles it");
                 break;
             case PlatformEvent::Type::ToggleFullscreen: {
                 const bool fullscreen = !m_platform->isFullscreen();

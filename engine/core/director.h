@@ -89,6 +89,10 @@ public:
     // dispatching it / after drawing, before present.
     void setInputHook(std::function<void()> hook) { m_inputHook = std::move(hook); }
     void setAfterDrawHook(std::function<void()> hook) { m_afterDrawHook = std::move(hook); }
+    // The back key (Escape, the browser's Escape, a phone's Back) is handed on as it comes; what
+    // it does is the UI layer's to say (Pressables::installBackKey). Without a handler it is
+    // logged and dropped.
+    void setBackKeyHandler(std::function<void()> handler) { m_backKeyHandler = std::move(handler); }
 
     // --- Scenes ---
     // The first scene; shown from the next frame.
@@ -152,6 +156,7 @@ private:
     float m_deltaTime = 0.f;
     std::function<void()> m_inputHook;
     std::function<void()> m_afterDrawHook;
+    std::function<void()> m_backKeyHandler;
 };
 
 }  // namespace eng

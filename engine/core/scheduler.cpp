@@ -1,3 +1,4 @@
+// Index: entries and timers / compaction / public interface.
 // Scheduler: frame updates and timers.
 //
 // Entries live in two vectors in order of scheduling (frame updates, timers) and are looked up
@@ -22,6 +23,8 @@ namespace {
 // land a hair below 0.5 s, and a half-second timer must still fire on the 30th frame.
 constexpr float kTimeEpsilon = 1e-4f;
 }  // namespace
+
+// --- Entries and timers ---
 
 struct Scheduler::Impl {
     struct TargetRecord;
@@ -163,6 +166,8 @@ void Scheduler::Impl::fire(Timer& timer, float dt) {
     // A frame so long that the cap was hit: drop the backlog instead of catching up later.
     if (firedThisFrame == kMaxFiresPerFrame && !timer.removed) timer.elapsed = 0.f;
 }
+
+// --- Compaction ---
 
 namespace {
 // Moves the entries marked removed out of `entries` (keeping the order of the rest) into `dead`.

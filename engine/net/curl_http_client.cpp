@@ -1,3 +1,4 @@
+// Index: exchanges / workers / the client.
 // HttpClient's exchanges over libcurl, on up to four worker threads.
 #include "engine/net/http_client.h"
 
@@ -20,6 +21,8 @@
 namespace eng {
 
 namespace {
+
+// --- Exchanges ---
 
 // What a worker needs and hands back. Plain data only: reference counts are not thread-safe, so
 // the request object itself never leaves the main thread's hands.
@@ -291,6 +294,8 @@ private:
 };
 
 }  // namespace
+
+// --- The client ---
 
 void HttpClient::cancelAll() {
     HttpWorkers::getInstance().cancelAll();

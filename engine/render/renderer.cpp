@@ -1,3 +1,4 @@
+// Index: commands and vertices / batching / queueing / drawing.
 // Renderer: queue, sort, batch.
 //
 // Commands are small records pointing into one vertex arena (design points). render() walks
@@ -20,6 +21,8 @@
 #include "engine/render/texture.h"
 
 namespace eng {
+
+// --- Commands and vertices ---
 
 namespace {
 
@@ -67,6 +70,8 @@ private:
 };
 
 }  // namespace
+
+// --- Batching ---
 
 // One frame's commands and what they draw. In a frame handed over unbatched, a custom
 // command's first/count name the draws it made, in `recorded`.
@@ -323,6 +328,8 @@ struct Renderer::Impl final : DeferredFrame {
     }
 };
 
+// --- Queueing ---
+
 Renderer::Renderer() : m_impl(std::make_unique<Impl>()) {}
 Renderer::~Renderer() {
     if (RenderDevice* device = RenderDevice::findLive(m_impl->keptBy))
@@ -371,6 +378,8 @@ void Renderer::addCustom(float globalZ, std::function<void(Renderer&)> command) 
          static_cast<uint32_t>(m.customs.size()), 0});
     m.customs.push_back(std::move(command));
 }
+
+// --- Drawing ---
 
 void Renderer::drawTriangles(const Texture2D* texture, std::span<const Vertex> vertices,
                              BlendMode blend) {

@@ -1,3 +1,5 @@
+// Index: blending and texels / large textured triangles in software / creation / textures and
+// targets / drawing / rasterising on demand / output.
 #include "engine/render/sdl_render_device.h"
 
 #include <SDL.h>
@@ -12,6 +14,8 @@
 #include "engine/render/image.h"
 
 namespace eng {
+
+// --- Blending and texels ---
 
 namespace {
 
@@ -140,6 +144,8 @@ void cutForSoftware(const Vertex& a, const Vertex& b, const Vertex& c, int textu
 
 }  // namespace
 
+// --- Creation ---
+
 std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createForWindow(SDL_Window* window) {
     std::unique_ptr<SdlRenderDevice> device(new SdlRenderDevice());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -202,6 +208,8 @@ SdlRenderDevice::~SdlRenderDevice() {
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_surface) SDL_FreeSurface(m_surface);
 }
+
+// --- Textures and targets ---
 
 TextureId SdlRenderDevice::remember(SDL_Texture* texture, int width, int height, bool opaque) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -311,6 +319,8 @@ void SdlRenderDevice::setRenderTarget(TextureId id) {
     }
     m_target = id;
 }
+
+// --- Drawing ---
 
 void SdlRenderDevice::clear(const Color4B& color) {
     if (m_onDemand && m_target == 0) {
@@ -459,6 +469,8 @@ bool SdlRenderDevice::submitCuttingLargeTriangles(SDL_Texture* texture, int text
     return true;
 }
 
+// --- Rasterising on demand ---
+
 void SdlRenderDevice::setRasteriseOnDemand(bool onDemand) {
     if (!onDemand) rasteriseKept();
     m_onDemand = onDemand;
@@ -495,6 +507,8 @@ void SdlRenderDevice::dropKept() {
     for (auto& [id, entry] : m_retired) SDL_DestroyTexture(entry.texture);
     m_retired.clear();
 }
+
+// --- Output ---
 
 Size SdlRenderDevice::getOutputSize() const {
     int w = 0, h = 0;

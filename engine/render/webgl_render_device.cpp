@@ -1,3 +1,4 @@
+// Index: shaders / set-up / textures and targets / drawing / reading back.
 #include "engine/render/webgl_render_device.h"
 
 #include <GLES2/gl2.h>
@@ -10,6 +11,8 @@
 #include "engine/render/image.h"
 
 namespace eng {
+
+// --- Shaders ---
 
 namespace {
 
@@ -75,6 +78,8 @@ GLuint makeTexture(int width, int height, const void* pixels) {
 }
 
 }  // namespace
+
+// --- Set-up ---
 
 std::unique_ptr<WebGlRenderDevice> WebGlRenderDevice::create(int width, int height) {
     std::unique_ptr<WebGlRenderDevice> device(new WebGlRenderDevice());
@@ -156,6 +161,8 @@ void WebGlRenderDevice::setScreenSize(int width, int height) {
     if (m_target == 0) bindTarget();
 }
 
+// --- Textures and targets ---
+
 TextureId WebGlRenderDevice::createTexture(const Image& image) {
     if (image.empty() ||
         image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4)
@@ -228,6 +235,8 @@ void WebGlRenderDevice::bindTarget() {
                 flip * 2.f / static_cast<float>(height), -1.f, -flip);
 }
 
+// --- Drawing ---
+
 void WebGlRenderDevice::clear(const Color4B& color) {
     glClearColor(color.r / 255.f, color.g / 255.f, color.b / 255.f, color.a / 255.f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -283,6 +292,8 @@ void WebGlRenderDevice::drawGeometry(TextureId texture, const Vertex* vertices, 
         glDrawArrays(GL_TRIANGLES, 0, vertexCount - vertexCount % 3);
     }
 }
+
+// --- Reading back ---
 
 Size WebGlRenderDevice::getOutputSize() const {
     if (m_target) {

@@ -1,3 +1,5 @@
+// Index: construction / transform and geometry / tree / lifecycle / scheduling and actions /
+// drawing.
 #include "engine/scene/node.h"
 
 #include <algorithm>
@@ -19,6 +21,8 @@ namespace {
 unsigned s_nextOrderOfArrival = 1;
 const std::string kUpdateKey = "__update";
 }  // namespace
+
+// --- Construction ---
 
 Node* Node::create() {
     return createWith<Node>();

@@ -1,3 +1,4 @@
+// Index: definitions / emitting / update / drawing.
 #include "engine/scene/particle_system.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include "engine/services/file_utils.h"
 
 namespace eng {
+
+// --- Definitions ---
 
 namespace {
 
@@ -148,6 +151,8 @@ bool ParticleSystem::configure(const ValueMap& definition, const std::string& so
     return true;
 }
 
+// --- Emitting ---
+
 float ParticleSystem::random11() {
     // xorshift32: small, fast, and nobody else's sequence.
     uint32_t x = m_random;
@@ -204,6 +209,8 @@ void ParticleSystem::emit() {
     set(kDeltaAlpha, timeToLive > 0.f ? (end.a - start.a) * inv : 0.f);
     set(kDeltaSize, timeToLive > 0.f ? (endSize - size) * inv : 0.f);
 }
+
+// --- Update ---
 
 namespace {
 
@@ -279,6 +286,8 @@ void ParticleSystem::update(float dt) {
     if (m_autoRemoveOnFinish && !m_active && m_count == 0 && getParent())
         removeFromParentAndCleanup(true);  // last statement: the system may be gone now
 }
+
+// --- Drawing ---
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {
     if (m_count == 0 || m_textureMissing || opacity == 0) return;

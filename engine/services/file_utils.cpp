@@ -1,3 +1,5 @@
+// Index: property lists / resource root and limits / reading files / resources / property-list
+// files.
 #include "engine/services/file_utils.h"
 
 #include <fcntl.h>
@@ -166,6 +168,8 @@ Value parsePlist(const char* data, size_t size, const std::string& source) {
 
 }  // namespace
 
+// --- Resource root and limits ---
+
 FileUtils* FileUtils::getInstance() {
     // Never destroyed: a worker thread may still read while the process ends.
     static FileUtils* instance = new FileUtils();
@@ -214,6 +218,8 @@ size_t FileUtils::sizeLimit(FileKind kind) {
     }
     return 16 * MiB;
 }
+
+// --- Reading files ---
 
 namespace {
 
@@ -319,6 +325,8 @@ std::optional<std::string> FileUtils::readFile(const std::string& path, FileKind
     return bytes;
 }
 
+// --- Resources ---
+
 std::string FileUtils::resolve(const std::string& relative) const {
     if (!isSafeRelativePath(relative)) {
         ENG_ERROR("refusing path outside the resource root: %s", printable(relative).c_str());
@@ -399,6 +407,8 @@ std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string
     if (!bytes) return std::nullopt;
     return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
+
+// --- Property-list files ---
 
 ValueMap FileUtils::getValueMapFromString(const std::string& xml, const std::string& source) {
     Value top = parsePlist(xml.data(), xml.size(), source);

@@ -1,3 +1,4 @@
+// Index: helpers / opening / writing.
 // SettingsStore kept in an SQLite file: opening it, moving a damaged one aside, and writing.
 #include "engine/services/settings_store.h"
 
@@ -17,6 +18,8 @@
 namespace eng {
 
 namespace fs = std::filesystem;
+
+// --- Helpers ---
 
 namespace {
 
@@ -150,6 +153,8 @@ bool readWithoutWriting(const std::string& path, const std::string& vfs,
 }
 
 }  // namespace
+
+// --- Opening ---
 
 // The open file: SQLite's connection and the one write statement, prepared at open.
 struct SettingsStore::Backing {
@@ -368,6 +373,8 @@ SettingsStore::Backing::OpenResult SettingsStore::Backing::open(const std::strin
     }
     return OpenResult::Ok;
 }
+
+// --- Writing ---
 
 int SettingsStore::Backing::writeOne(const std::string& key, int value) {
     sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);

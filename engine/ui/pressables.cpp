@@ -90,4 +90,10 @@ bool Pressables::pressTopmostCloseButton() {
     return false;
 }
 
+void Pressables::installBackKey() {
+    Director::getInstance()->setBackKeyHandler([] {
+        if (!pressTopmostCloseButton()) ENG_DEBUG("back key: no close button can be pressed now");
+    });
+}
+
 }  // namespace eng

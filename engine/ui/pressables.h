@@ -36,6 +36,9 @@ public:
     // (MenuItem::setClosesPopup) that a touch would reach now, as a finger would (selected,
     // unselected, activated). False, and nothing happens, when there is none.
     static bool pressTopmostCloseButton();
+    // Makes the back key press the topmost close button: the director forwards the key, this
+    // is what it means. Installed once the director is there, again after it was destroyed.
+    static void installBackKey();
 };
 
 }  // namespace eng

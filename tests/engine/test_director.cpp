@@ -20,6 +20,7 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/pressables.h"
 
 namespace {
 
@@ -419,8 +420,9 @@ TEST_F(DirectorTest, QuitEventEndsRun) {
     director->setPlatform(nullptr);
 }
 
-// The keys a window sends: the back key presses the close button of the popup on top (as a
-// finger would, so its callback runs), F11 turns full screen on and off.
+// The keys a window sends: the back key, once the UI layer gave it its meaning, presses the close
+// button of the popup on top (as a finger would, so its callback runs), F11 turns full screen on
+// and off.
 TEST_F(DirectorTest, BackKeyPressesTheCloseButtonAndF11TogglesFullScreen) {
     FakePlatform platform;
     director->setPlatform(&platform);
@@ -435,6 +437,13 @@ TEST_F(DirectorTest, BackKeyPressesTheCloseButtonAndF11TogglesFullScreen) {
     frames(1);
 
     using Type = eng::PlatformEvent::Type;
+    close->setClosesPopup(true);
+    platform.queued.push_back({Type::Back});
+    frames(1);
+    EXPECT_EQ(closed, 0);  // the director only forwards the key, and nothing took it yet
+    close->setClosesPopup(false);
+    eng::Pressables::installBackKey();
+
     platform.queued.push_back({Type::Back});
     frames(1);
     EXPECT_EQ(closed, 0);  // not marked as a close button

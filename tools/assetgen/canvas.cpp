@@ -1,3 +1,5 @@
+// Index: colours and randomness / canvas / paths and paint / pixels: blur, noise / glossy shapes /
+// text.
 #include "tools/assetgen/canvas.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,3 +1,4 @@
+// Index: pause button / score digits / score title / life icon / play background / target row.
 // Play-field head-up display and background: the pause button (normal and pressed), the score
 // digit atlas, the score title, the target row's star, the life icon and the wooden play
 // background.

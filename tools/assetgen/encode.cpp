@@ -1,3 +1,4 @@
+// Index: encoding (Ogg Vorbis, MP3) / decoding / writing.
 #include "tools/assetgen/encode.h"
 
 #include <lame/lame.h>
@@ -13,6 +14,8 @@
 #include <string>
 
 namespace assetgen {
+
+// --- Encoding ---
 
 namespace {
 
@@ -215,6 +218,8 @@ bool encodeSound(const Sound& sound, const std::string& extension, std::vector<u
     return false;
 }
 
+// --- Decoding ---
+
 namespace {
 
 // libvorbisfile reads through these from a byte buffer in memory.
@@ -311,6 +316,8 @@ bool decodeSound(const std::vector<unsigned char>& bytes, const std::string& ext
     error = "unknown sound format \"" + extension + "\"";
     return false;
 }
+
+// --- Writing ---
 
 bool writeSound(const std::filesystem::path& file, const Sound& sound, std::string& error) {
     std::vector<unsigned char> bytes;

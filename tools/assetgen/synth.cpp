@@ -1,3 +1,4 @@
+// Index: buffers / oscillators and envelopes / filters / mixing and finishing / instruments.
 #include "tools/assetgen/synth.h"
 
 #include <algorithm>
