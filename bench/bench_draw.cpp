@@ -65,9 +65,9 @@ Field& field() {
         f->renderer.render(*w.device, designToDevice(*w.device), kClear);
         f->renderer.setCapture(nullptr);
         const eng::Size pixels = w.device->getOutputSize();
-        f->floor = DrawFloor::create(w.opengl, int(pixels.width), int(pixels.height),
-                                     PELMORA_RESOURCE_DIR, moment,
-                                     pixels.width / eng::Director::getInstance()->getWinSize().width);
+        f->floor = DrawFloor::create(
+            w.opengl, int(pixels.width), int(pixels.height), PELMORA_RESOURCE_DIR, moment,
+            pixels.width / eng::Director::getInstance()->getWinSize().width);
         if (!f->floor) std::exit(1);
         return f;
     }();

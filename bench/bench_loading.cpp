@@ -80,9 +80,13 @@ void PreloadLoading(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PreloadMainThread)->Name("PreloadList/mainthread")->Unit(benchmark::kMillisecond)
+BENCHMARK(PreloadMainThread)
+    ->Name("PreloadList/mainthread")
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(PreloadLoading)->Name("PreloadList/loading")->Unit(benchmark::kMillisecond)
+BENCHMARK(PreloadLoading)
+    ->Name("PreloadList/loading")
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace bench

@@ -26,8 +26,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
-            const bool median =
-                run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type == Run::RT_Aggregate && !median) continue;
             const double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
@@ -70,11 +69,12 @@ int main(int argc, char** argv) {
     const auto& m = reporter.micros;
     auto engine = m.find("DrawFrame/engine"), floor = m.find("DrawFrame/floor");
     if (engine != m.end() && floor != m.end() && floor->second > 0.0)
-        std::printf("draw (%s, medians): engine %.1f us, floor %.1f us per frame; engine / floor = "
-                    "%.3f (goal 1.1 or better: %s)\n",
-                    opengl ? "OpenGL" : "software", engine->second, floor->second,
-                    engine->second / floor->second,
-                    engine->second / floor->second <= 1.1 ? "met" : "not met");
+        std::printf(
+            "draw (%s, medians): engine %.1f us, floor %.1f us per frame; engine / floor = "
+            "%.3f (goal 1.1 or better: %s)\n",
+            opengl ? "OpenGL" : "software", engine->second, floor->second,
+            engine->second / floor->second,
+            engine->second / floor->second <= 1.1 ? "met" : "not met");
     for (int count : {10, 100, 1000}) {
         auto it = m.find("LogicFrame/" + std::to_string(count));
         if (it == m.end()) continue;
@@ -85,15 +85,16 @@ int main(int argc, char** argv) {
         auto plain = m.find("RemoveNodes/plain/" + std::to_string(count));
         auto bound = m.find("RemoveNodes/bound/" + std::to_string(count));
         if (plain == m.end() || bound == m.end() || plain->second <= 0.0) continue;
-        std::printf("removal: %6d nodes: plain %.3f us, bound %.3f us per node; bound / plain = "
-                    "%.2f\n",
-                    count, plain->second / count, bound->second / count,
-                    bound->second / plain->second);
+        std::printf(
+            "removal: %6d nodes: plain %.3f us, bound %.3f us per node; bound / plain = "
+            "%.2f\n",
+            count, plain->second / count, bound->second / count, bound->second / plain->second);
     }
     auto fresh = m.find("WeighSwipes/fresh"), shared = m.find("WeighSwipes/shared");
     if (fresh != m.end() && shared != m.end() && fresh->second > 0.0)
-        std::printf("autoplay: fifteen swipes weighed on one sighting: fresh %.1f us, shared %.1f "
-                    "us; shared / fresh = %.2f\n",
-                    fresh->second, shared->second, shared->second / fresh->second);
+        std::printf(
+            "autoplay: fifteen swipes weighed on one sighting: fresh %.1f us, shared %.1f "
+            "us; shared / fresh = %.2f\n",
+            fresh->second, shared->second, shared->second / fresh->second);
     return 0;
 }

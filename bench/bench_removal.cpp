@@ -64,8 +64,12 @@ void RemoveNodes(benchmark::State& state, bool bound) {
 
 namespace bench {
 namespace {
-void RemovePlainNodes(benchmark::State& state) { RemoveNodes(state, false); }
-void RemoveBoundNodes(benchmark::State& state) { RemoveNodes(state, true); }
+void RemovePlainNodes(benchmark::State& state) {
+    RemoveNodes(state, false);
+}
+void RemoveBoundNodes(benchmark::State& state) {
+    RemoveNodes(state, true);
+}
 }  // namespace
 }  // namespace bench
 

@@ -18,7 +18,9 @@ namespace {
 bool s_opengl = false;
 }
 
-void useOpenGl(bool opengl) { s_opengl = opengl; }
+void useOpenGl(bool opengl) {
+    s_opengl = opengl;
+}
 
 BenchWorld& world() {
     static BenchWorld s_world = [] {

@@ -17,9 +17,11 @@ std::unique_ptr<DrawFloor> DrawFloor::create(bool opengl, int width, int height,
     if (opengl) {
         f->m_window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                        width, height, SDL_WINDOW_OPENGL);
-        if (f->m_window) f->m_renderer = SDL_CreateRenderer(f->m_window, -1, SDL_RENDERER_ACCELERATED);
+        if (f->m_window)
+            f->m_renderer = SDL_CreateRenderer(f->m_window, -1, SDL_RENDERER_ACCELERATED);
     } else {
-        f->m_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        f->m_surface =
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (f->m_surface) f->m_renderer = SDL_CreateSoftwareRenderer(f->m_surface);
     }
     if (!f->m_renderer) {
@@ -35,7 +37,8 @@ std::unique_ptr<DrawFloor> DrawFloor::create(bool opengl, int width, int height,
             texture = f->load(draw.picture, &opaque);
             if (!texture) return nullptr;
         }
-        int blend = draw.blend == eng::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        int blend =
+            draw.blend == eng::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         if (texture && opaque && blend == SDL_BLENDMODE_BLEND) {
             bool full = true;
             for (const eng::Vertex& v : draw.vertices) full = full && v.color.a == 255;
@@ -86,7 +89,8 @@ SDL_Texture* DrawFloor::load(const std::string& file, bool* opaque) {
         }
     const std::string path = !file.empty() && file[0] == '/' ? file : m_root + "/" + file;
     SDL_Surface* loaded = IMG_Load(path.c_str());
-    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_Surface* argb =
+        loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (loaded) SDL_FreeSurface(loaded);
     if (!argb) {
         std::fprintf(stderr, "floor: cannot load %s: %s\n", path.c_str(), SDL_GetError());
@@ -94,7 +98,8 @@ SDL_Texture* DrawFloor::load(const std::string& file, bool* opaque) {
     }
     bool allOpaque = true;
     for (int y = 0; y < argb->h && allOpaque; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
         for (int x = 0; x < argb->w && allOpaque; ++x) allOpaque = (row[x] >> 24) == 0xff;
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(m_renderer, argb);
@@ -123,8 +128,8 @@ void DrawFloor::drawFrame() {
         if (!b.texture) SDL_SetRenderDrawBlendMode(m_renderer, SDL_BlendMode(b.blend));
         SDL_RenderGeometryRaw(m_renderer, b.texture, b.xy.data(), 2 * sizeof(float),
                               reinterpret_cast<const SDL_Color*>(b.colors.data()), sizeof(int),
-                              b.uv.data(), 2 * sizeof(float), int(b.xy.size() / 2), b.indices.data(),
-                              int(b.indices.size()), sizeof(int));
+                              b.uv.data(), 2 * sizeof(float), int(b.xy.size() / 2),
+                              b.indices.data(), int(b.indices.size()), sizeof(int));
     }
     uint32_t pixel = 0;
     const SDL_Rect one{0, 0, 1, 1};

@@ -7,7 +7,7 @@
 namespace {
 // What a level may ask for. Beyond these the clock's minutes and the spawner's steps stop
 // meaning anything (and a time of 1e30 has no whole number of minutes to show).
-constexpr float kLongestTime = 3600.f;  // seconds
+constexpr float kLongestTime = 3600.f;   // seconds
 constexpr float kFastestSpeed = 0.001f;  // seconds per step of a thrown object
 constexpr float kSlowestSpeed = 1.f;
 }  // namespace

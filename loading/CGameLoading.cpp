@@ -111,8 +111,7 @@ std::string CGameLoading::FrameList(const std::string& image) {
     // The folder part is all before the last "/" (the whole name when there is none); the frame
     // list's name starts after that part's own last "/", so only the innermost folder is kept.
     const size_t lastSlash = image.rfind('/');
-    const std::string folder =
-        lastSlash == std::string::npos ? image : image.substr(0, lastSlash);
+    const std::string folder = lastSlash == std::string::npos ? image : image.substr(0, lastSlash);
     const size_t folderSlash = folder.rfind('/');
     const size_t start = folderSlash == std::string::npos ? 0 : folderSlash + 1;
     // An image without a "." after that point keeps the rest of its name whole.

@@ -74,12 +74,12 @@ public:
 
     static constexpr const char* kListFile = "Date/GameDate.xml";
     static constexpr const char* kPicture = "GameMenu/Loading.png";
-    static constexpr float kPictureY = 150.f;    // design points from the bottom
-    static constexpr float kLeaveDelay = 1.f;    // seconds from the last completion to the fade
-    static constexpr float kFadeTime = 1.5f;     // seconds of the fade into the mode select
+    static constexpr float kPictureY = 150.f;  // design points from the bottom
+    static constexpr float kLeaveDelay = 1.f;  // seconds from the last completion to the fade
+    static constexpr float kFadeTime = 1.5f;   // seconds of the fade into the mode select
 
 private:
-    int m_iTotal = 0;     // entries in the list; set by readFile
-    int m_iLoaded = 0;    // entries completed so far
-    bool m_bGone = false; // cleaned up: late completions are dropped
+    int m_iTotal = 0;      // entries in the list; set by readFile
+    int m_iLoaded = 0;     // entries completed so far
+    bool m_bGone = false;  // cleaned up: late completions are dropped
 };

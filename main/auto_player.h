@@ -99,15 +99,15 @@ private:
     void forget();
 
     float m_gravity = kFirstGravity;  // points per frame per frame, as last seen on a long track
-    int m_pendingRemovals = 0;         // objects that vanished and may still block the next scans
+    int m_pendingRemovals = 0;        // objects that vanished and may still block the next scans
 
-    SwipePlanner m_planner;     // weighs the swipes on each sighting
-    Plan m_now;                 // the best swipe that could start now, while later ones are weighed
+    SwipePlanner m_planner;  // weighs the swipes on each sighting
+    Plan m_now;              // the best swipe that could start now, while later ones are weighed
     size_t m_lastBetterWait = size_t(-1);  // the wait (index) that beat swiping at the last
                                            // sighting that weighed waits; none: out of range
-    Plan m_plan;                // the running swipe
-    long long m_planFrame = 0;  // the sighting frame the plan's frame offsets count from
-    size_t m_next = 0;          // index of the next point of m_plan to send; 0 when idle
+    Plan m_plan;                           // the running swipe
+    long long m_planFrame = 0;             // the sighting frame the plan's frame offsets count from
+    size_t m_next = 0;                     // index of the next point of m_plan to send; 0 when idle
 
     int m_swipes = 0;
     int m_abandoned = 0;

@@ -22,11 +22,13 @@ const FlagInfo kFlags[] = {
     {"--window", "WxH", "window size in points (default 640x360)"},
     {"--fullscreen", nullptr, "open the window full screen"},
     {"--data-dir", "DIR", "folder of the saves (default $XDG_DATA_HOME/pelmora)"},
-    {"--resources", "DIR", "folder of the resources (default: 'resources' beside the program, else"
-                            " the install's ../share/pelmora)"},
+    {"--resources", "DIR",
+     "folder of the resources (default: 'resources' beside the program, else"
+     " the install's ../share/pelmora)"},
     {"--start", "MODE", "classic or level:N: start a game of that mode right after start-up"},
-    {"--stats", nullptr, "show frame time, draw calls and vertices (F3 in a window); log the run's"
-                         " frame times at exit"},
+    {"--stats", nullptr,
+     "show frame time, draw calls and vertices (F3 in a window); log the run's"
+     " frame times at exit"},
     {"--quit-after-frames", "N", "end the game after N presented frames (start-up timing)"},
     {"--log-level", "LEVEL", "debug, info, warn, error or none (default info)"},
     {"--time-service", "URL", "base address of the time service (overrides the config file)"},
@@ -142,8 +144,7 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
         }
         const FlagInfo* flag = findFlag(name);
         if (!flag) {
-            if (name.rfind("-", 0) == 0)
-                return fail("unknown flag '" + eng::printable(name) + "'");
+            if (name.rfind("-", 0) == 0) return fail("unknown flag '" + eng::printable(name) + "'");
             return fail("unexpected argument '" + eng::printable(name) + "'");
         }
         if (!flag->value) {
@@ -178,7 +179,8 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
             o.resourceDir = value;
         } else if (name == "--start") {
             if (!parseStart(value, &o.start, &o.startLevel))
-                return fail("--start '" + eng::printable(value) + "': expected classic or level:N with N >= 1");
+                return fail("--start '" + eng::printable(value) +
+                            "': expected classic or level:N with N >= 1");
         } else if (name == "--log-level") {
             if (!eng::parseLogLevel(value, &o.logLevel))
                 return fail("--log-level '" + eng::printable(value) +

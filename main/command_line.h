@@ -27,7 +27,8 @@ struct Options {
     int windowHeight = 360;
     bool fullscreen = false;
     bool stats = false;
-    int quitAfterFrames = 0;  // --quit-after-frames: end after that many frames; 0: never  // --stats: the frame-time readout, and the run's figures in the log
+    int quitAfterFrames = 0;  // --quit-after-frames: end after that many frames; 0: never  //
+                              // --stats: the frame-time readout, and the run's figures in the log
     std::string dataDir;      // --data-dir; empty: the default data folder
     std::string resourceDir;  // --resources; empty: the default resource folder
     StartMode start = StartMode::Menu;

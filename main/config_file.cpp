@@ -42,8 +42,8 @@ std::string ConfigFile::defaultPath() {
 
 bool ConfigFile::read(const std::string& path) {
     std::error_code ec;
-    if (path.empty() || (!std::filesystem::exists(path, ec) &&
-                         !std::filesystem::is_symlink(path, ec))) {
+    if (path.empty() ||
+        (!std::filesystem::exists(path, ec) && !std::filesystem::is_symlink(path, ec))) {
         ENG_DEBUG("config: no file at '%s'; using the defaults", eng::printable(path).c_str());
         return false;
     }

@@ -36,8 +36,8 @@
 #include "main/end_state_fields.h"
 #include "main/game_start.h"
 #include "main/headless_host.h"
-#include "main/lifecycle_platform.h"
 #include "main/level_state_fields.h"
+#include "main/lifecycle_platform.h"
 #include "main/play_state_fields.h"
 #include "main/scene_commands.h"
 #include "main/script_runner.h"
@@ -61,10 +61,11 @@ void applyConfig(const pelmora::Options& options) {
         from = "the config file";
         if (timeService && !timeService->empty() &&
             !pelmora::CommandLine::isServiceUrl(*timeService)) {
-            ENG_WARN("config: %s: time_service '%s' is not an http:// or https:// address with "
-                     "a host; ignored",
-                     eng::printable(pelmora::ConfigFile::defaultPath()).c_str(),
-                     eng::printable(*timeService).c_str());
+            ENG_WARN(
+                "config: %s: time_service '%s' is not an http:// or https:// address with "
+                "a host; ignored",
+                eng::printable(pelmora::ConfigFile::defaultPath()).c_str(),
+                eng::printable(*timeService).c_str());
             timeService.reset();
         }
     }

@@ -13,8 +13,9 @@
 //           sounding: [effect ids sounding now, ascending]}
 //
 // Reading the state never makes a play component or the sound manager: the components are the
-// current game's (peek()), and only while that game's play layer is in the running scene; and before the sound manager exists the audio field reads
-// as "nothing started, both switches on, nothing sounding".
+// current game's (peek()), and only while that game's play layer is in the running scene; and
+// before the sound manager exists the audio field reads as "nothing started, both switches on,
+// nothing sounding".
 #pragma once
 
 class CFruitManage;

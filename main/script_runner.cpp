@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -184,7 +184,8 @@ bool ScriptRunner::parseCount(const std::string& text, long long* out) {
 
 bool ScriptRunner::load(const std::string& path) {
     std::string reason;
-    std::optional<std::string> text = eng::FileUtils::readFile(path, eng::FileKind::Script, &reason);
+    std::optional<std::string> text =
+        eng::FileUtils::readFile(path, eng::FileKind::Script, &reason);
     if (!text) {
         m_commands.clear();
         m_errors.assign(1, eng::printable(path + ": cannot read the script (" + reason + ")"));

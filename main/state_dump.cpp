@@ -6,8 +6,8 @@
 #include <rapidjson/writer.h>
 
 #include "app/GlobalState.h"
-#include "engine/base/log.h"
 #include "engine/base/float_text.h"
+#include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"

@@ -46,8 +46,7 @@ bool onAButton(eng::Vec2 p, std::span<const eng::Rect> buttons) {
 }
 
 // Which fruit the points cut and when, and what the swipe is worth.
-void scorePlan(Plan& plan, SwipePlanner& planner, std::span<const size_t> fruit,
-               int blockedUntil) {
+void scorePlan(Plan& plan, SwipePlanner& planner, std::span<const size_t> fruit, int blockedUntil) {
     const std::span<const Thing> things = planner.things();
     plan.cutFrame.assign(things.size(), -1);
     plan.cuts = 0;
@@ -194,7 +193,6 @@ public:
             lay(next, m_t + 1);
         }
     }
-
 
 private:
     bool cutPoint(size_t fruit, int t, eng::Vec2* out) const {
@@ -523,8 +521,9 @@ int lastInReach(const Thing& thing, const eng::Rect& visible) {
     const Motion& m = thing.motion;
     constexpr double kModerate = 1e5;
     const double t2 = 0.5 * double(kLookAhead) * double(kLookAhead);
-    if (m.a.y < -1e-3f && std::fabs(m.p.y) < kModerate && std::fabs(m.v.y) * kLookAhead < kModerate &&
-        std::fabs(m.a.y) * t2 < kModerate && std::fabs(reach.getMinY()) < kModerate) {
+    if (m.a.y < -1e-3f && std::fabs(m.p.y) < kModerate &&
+        std::fabs(m.v.y) * kLookAhead < kModerate && std::fabs(m.a.y) * t2 < kModerate &&
+        std::fabs(reach.getMinY()) < kModerate) {
         // p + v t + a t^2 / 2 = floor: past its later root the arc is below the floor.
         const double a = m.a.y, v = m.v.y, c = double(m.p.y) - (double(reach.getMinY()) - 1.);
         const double discriminant = v * v - 2. * a * c;

@@ -77,9 +77,10 @@ void applyTimeService() {
     // The game asks <base>/time.php.
     while (!url.empty() && url.back() == '/') url.pop_back();
     if (!pelmora::CommandLine::isServiceUrl(url)) {
-        ENG_WARN("the page's time_service '%s' is not an http:// or https:// address with a host; "
-                 "ignored",
-                 eng::printable(url).c_str());
+        ENG_WARN(
+            "the page's time_service '%s' is not an http:// or https:// address with a host; "
+            "ignored",
+            eng::printable(url).c_str());
         return;
     }
     eng::AppConfig::getInstance().setString(eng::AppConfig::kTimeService, url);

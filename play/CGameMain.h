@@ -1,7 +1,8 @@
 // CGameMain: the play layer. It owns the seven per-game play components for its whole life
 // (app/PlayOwner.h): making it forgets the previous game's, building it makes fresh ones and
-// stacks them, and freeing it forgets them, so that late callers of the game get null; every frame it watches for the end of the game, an item used with none in
-// stock, a screen-shake request and, in the classic mode, the next step of the speed ramp.
+// stacks them, and freeing it forgets them, so that late callers of the game get null; every frame
+// it watches for the end of the game, an item used with none in stock, a screen-shake request and,
+// in the classic mode, the next step of the speed ramp.
 //
 // It observes "GameMain" (a gift was granted: play resumes) and "LevelHint" (a level hint was
 // shown or dismissed) from the moment it is built; the observers belong to the layer and end with

@@ -9,7 +9,7 @@ namespace {
 
 void StoreCount(const Prop& entry) {
     eng::SettingsStore::getInstance()->setIntegerForKey(PlayerProp::PropKey(entry.m_iPropId),
-                                                       entry.m_iPropNum);
+                                                        entry.m_iPropNum);
 }
 
 }  // namespace

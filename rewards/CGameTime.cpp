@@ -89,8 +89,7 @@ bool CGameTime::hasTimeService() {
 }
 
 void CGameTime::requestNetTime() {
-    const std::string base =
-        eng::AppConfig::getInstance().getString(eng::AppConfig::kTimeService);
+    const std::string base = eng::AppConfig::getInstance().getString(eng::AppConfig::kTimeService);
     if (base.empty()) {
         ENG_WARN("no time service set: the time is not asked for");
         return;

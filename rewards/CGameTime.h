@@ -67,7 +67,7 @@ private:
 
     static CGameTime* s_pGameTime;
 
-    int m_iNowTime = 0;   // seconds since the epoch; 0 while no time is known
-    bool m_bSign = false; // the last getSignGift gave a reward
-    int m_iRequests = 0;  // time requests sent
+    int m_iNowTime = 0;    // seconds since the epoch; 0 while no time is known
+    bool m_bSign = false;  // the last getSignGift gave a reward
+    int m_iRequests = 0;   // time requests sent
 };

@@ -53,7 +53,8 @@ bool GameStore::init() {
         popup_parts::AddInOwnMenu(this, buy, kButtonZ);
     }
 
-    reward_board::AddCloseButton(this, [this](eng::Ref* s) { ToCancel(s); }, kButtonZ);
+    reward_board::AddCloseButton(
+        this, [this](eng::Ref* s) { ToCancel(s); }, kButtonZ);
 
     // Nothing of the mode select can be touched while the store is open.
     touch->AddTouth(this);

@@ -41,8 +41,8 @@ void SignDayManage::loadFromText(const std::string& text, const std::string& sou
     rapidjson::Document doc;
     eng::JsonError error;
     if (!eng::parseJson(text, doc, &error)) {
-        ENG_WARN("%s: not JSON (offset %zu: %s); no sign-in rewards", source.c_str(),
-                 error.offset, error.reason.c_str());
+        ENG_WARN("%s: not JSON (offset %zu: %s); no sign-in rewards", source.c_str(), error.offset,
+                 error.reason.c_str());
         return;
     }
     if (!doc.IsArray()) {
@@ -66,9 +66,10 @@ void SignDayManage::loadFromText(const std::string& text, const std::string& sou
                 int id = 0, num = 0;
                 if (!lines[j].IsObject() || !readInt(lines[j], "id", &id) ||
                     !readInt(lines[j], "num", &num)) {
-                    ENG_WARN("%s: day %d: prop line %u lacks an integer \"id\" or \"num\"; "
-                             "skipped",
-                             source.c_str(), day, j);
+                    ENG_WARN(
+                        "%s: day %d: prop line %u lacks an integer \"id\" or \"num\"; "
+                        "skipped",
+                        source.c_str(), day, j);
                     continue;
                 }
                 if (id < kFirstItem || id > kLastItem || num < 0 || num > kMaxPropNum) {
@@ -81,8 +82,8 @@ void SignDayManage::loadFromText(const std::string& text, const std::string& sou
                 line->release();
             }
         } else if (props != element.MemberEnd()) {
-            ENG_WARN("%s: day %d: \"prop\" is not an array; the day gives nothing",
-                     source.c_str(), day);
+            ENG_WARN("%s: day %d: \"prop\" is not an array; the day gives nothing", source.c_str(),
+                     day);
         }
         m_pSignGiftArr.push_back(std::move(gift));
     }

@@ -46,8 +46,8 @@ void CGameMenu::PictureMgr() {
     title->runAction(eng::MoveBy::create(kTitleSlideTime, {0.f, -size.height / 2.f}));
 
     ThisTouch* touch = ThisTouch::getInstance();
-    eng::MenuItemSprite* start = touch->BlowCreateFrameMenu(
-        "GameMenu/GameState.png", "GameMenu/GameState.png", 1.6f, 2.0f);
+    eng::MenuItemSprite* start =
+        touch->BlowCreateFrameMenu("GameMenu/GameState.png", "GameMenu/GameState.png", 1.6f, 2.0f);
     start->setCallback([this](eng::Ref* s) { GameState(s); });
     start->setPosition(size.width / 2.f, 150.f);
     eng::MenuItemSprite* exit =

@@ -40,10 +40,10 @@ void FlyIn(eng::MenuItemSprite* button, const std::string& caption, const eng::V
     eng::Sprite* label = eng::Sprite::create(caption);
     label->setPosition(size.width / 2.f, size.height / 2.f - 80.f);
     button->addChild(label, 1);
-    button->runAction(eng::Sequence::create(
-        eng::MoveTo::create(CGameSelect::kFlyInTime, to),
-        eng::MoveBy::create(CGameSelect::kNudgeTime, nudge),
-        eng::MoveBy::create(CGameSelect::kNudgeTime, {-nudge.x, -nudge.y})));
+    button->runAction(
+        eng::Sequence::create(eng::MoveTo::create(CGameSelect::kFlyInTime, to),
+                              eng::MoveBy::create(CGameSelect::kNudgeTime, nudge),
+                              eng::MoveBy::create(CGameSelect::kNudgeTime, {-nudge.x, -nudge.y})));
 }
 
 void ReplaceBy(eng::Scene* transition) {

@@ -26,9 +26,9 @@ public:
 
     const char* getDescription() const override { return "CGameSelect"; }
 
-    static constexpr float kButtonDelay = 1.f;      // seconds of background alone
-    static constexpr float kFlyInTime = 1.f;        // seconds for a mode button to reach its place
-    static constexpr float kNudgeTime = 0.1f;       // each half of the nudge at the end
-    static constexpr float kNudge = 20.f;           // points of the nudge
-    static constexpr float kTransitionTime = 1.f;   // every way out of the mode select
+    static constexpr float kButtonDelay = 1.f;     // seconds of background alone
+    static constexpr float kFlyInTime = 1.f;       // seconds for a mode button to reach its place
+    static constexpr float kNudgeTime = 0.1f;      // each half of the nudge at the end
+    static constexpr float kNudge = 20.f;          // points of the nudge
+    static constexpr float kTransitionTime = 1.f;  // every way out of the mode select
 };

@@ -42,9 +42,9 @@ bool CPauseScene::init() {
     eng::MenuItemSprite* back =
         end_screen::Button("GameMenu/GameExit.png", 1.2f, {46.f, visible.height - 46.f},
                            [this](eng::Ref* s) { ReturnLevel(s); });
-    eng::MenuItemSprite* settings =
-        end_screen::Button("GameMenu/Settle.png", 1.2f, {visible.width - 46.f, visible.height - 46.f},
-                           [this](eng::Ref* s) { SettingBt(s); });
+    eng::MenuItemSprite* settings = end_screen::Button(
+        "GameMenu/Settle.png", 1.2f, {visible.width - 46.f, visible.height - 46.f},
+        [this](eng::Ref* s) { SettingBt(s); });
     if (eng::Menu* menu = eng::Menu::create(resume, replay, back, settings, nullptr)) {
         menu->setPosition(0.f, 0.f);
         addChild(menu, layout::kMenuZ);

@@ -72,7 +72,7 @@ void GetPlayTime::ShowTime(const char* format) {
 }
 
 void GetPlayTime::PlaceLabel() {
-    constexpr float kLeft = 100.f;                  // "m:ss" starts this far from the right edge
+    constexpr float kLeft = 100.f;                   // "m:ss" starts this far from the right edge
     constexpr float kRight = kLeft - 4.f * kGlyphW;  // and ends this far from it
     const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
     const float width = m_pTimeLabel->getContentSize().width;

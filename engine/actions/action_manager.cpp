@@ -36,7 +36,7 @@ struct ActionManager::Impl {
     std::vector<std::unique_ptr<Element>> elements;  // order of each node's first action
     std::unordered_map<const Node*, Element*> byTarget;
     bool updating = false;
-    size_t dead = 0;  // elements marked dead, still in the list
+    size_t dead = 0;     // elements marked dead, still in the list
     uint64_t frame = 1;  // the current frame; see beginFrame()
     // True when update() has run since the last beginFrame(); true at first, so that what
     // was scheduled before the first step counts in it.

@@ -176,7 +176,8 @@ Mix_Chunk* SdlMixerBackend::chunk(const std::string& path) {
     } else if (bytes) {
         error = SDL_GetError();
     }
-    if (!data) ENG_WARN("audio: cannot read sound \"%s\": %s", printable(path).c_str(), error.c_str());
+    if (!data)
+        ENG_WARN("audio: cannot read sound \"%s\": %s", printable(path).c_str(), error.c_str());
     m_chunks.emplace(path, data);
     return data;
 }
@@ -297,10 +298,13 @@ Mix_Music* SdlMixerBackend::music(const std::string& path) {
                             ? SDL_RWFromConstMem(kept->data(), int(kept->size()))
                             : nullptr;
         data = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
-        if (!data) error = Mix_GetError();
-        else m_trackBytes.emplace(path, std::move(kept));
+        if (!data)
+            error = Mix_GetError();
+        else
+            m_trackBytes.emplace(path, std::move(kept));
     }
-    if (!data) ENG_WARN("audio: cannot read music \"%s\": %s", printable(path).c_str(), error.c_str());
+    if (!data)
+        ENG_WARN("audio: cannot read music \"%s\": %s", printable(path).c_str(), error.c_str());
     m_tracks.emplace(path, data);
     return data;
 }

@@ -1,10 +1,10 @@
 #include "engine/audio/sound_file_length.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -180,8 +180,7 @@ bool mp3Length(const std::string& bytes, double* seconds, std::string* error) {
 
 }  // namespace
 
-bool readSoundLength(const std::string& path, double* seconds, std::string* error,
-                     FileKind kind) {
+bool readSoundLength(const std::string& path, double* seconds, std::string* error, FileKind kind) {
     std::string reason;
     std::optional<std::string> bytes = FileUtils::readFile(path, kind, &reason);
     if (!bytes) {

@@ -19,7 +19,6 @@ namespace eng {
 bool readSoundLength(const std::string& path, double* seconds, std::string* error = nullptr,
                      FileKind kind = FileKind::Sound);
 // The same for a file's bytes already in memory.
-bool soundLengthFromMemory(const std::string& bytes, double* seconds,
-                           std::string* error = nullptr);
+bool soundLengthFromMemory(const std::string& bytes, double* seconds, std::string* error = nullptr);
 
 }  // namespace eng

@@ -29,8 +29,7 @@ const VirtualMixerBackend::Sound& VirtualMixerBackend::load(
     sound.readable = readSoundLength(path, &sound.seconds, &error, kind);
     if (!sound.readable) {
         sound.seconds = 0.0;
-        ENG_WARN("audio: cannot read %s \"%s\": %s", what, printable(path).c_str(),
-                 error.c_str());
+        ENG_WARN("audio: cannot read %s \"%s\": %s", what, printable(path).c_str(), error.c_str());
     }
     return cache.emplace(path, sound).first->second;
 }

@@ -315,8 +315,7 @@ private:
         std::optional<std::string> bytes = FileUtils::readFile(path, kind, &error);
         if (!bytes || bytes->empty() || bytes->size() > size_t(INT32_MAX)) {
             if (bytes) error = "empty file";
-            ENG_WARN("audio: cannot read sound \"%s\": %s", printable(path).c_str(),
-                     error.c_str());
+            ENG_WARN("audio: cannot read sound \"%s\": %s", printable(path).c_str(), error.c_str());
             cache.emplace(path, kUnreadable);
             return kUnreadable;
         }

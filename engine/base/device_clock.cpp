@@ -15,8 +15,14 @@ int64_t DeviceClock::now() {
     return static_cast<int64_t>(tv.tv_sec);
 }
 
-void DeviceClock::pin(int64_t seconds) { s_pinned = seconds; }
-void DeviceClock::unpin() { s_pinned.reset(); }
-std::optional<int64_t> DeviceClock::pinned() { return s_pinned; }
+void DeviceClock::pin(int64_t seconds) {
+    s_pinned = seconds;
+}
+void DeviceClock::unpin() {
+    s_pinned.reset();
+}
+std::optional<int64_t> DeviceClock::pinned() {
+    return s_pinned;
+}
 
 }  // namespace eng

@@ -15,7 +15,8 @@ std::string shortestFloatText(float value) {
     // The fewest significant digits that read back exactly; nine always do.
     char scientific[32];
     for (int digits = 1; digits <= 9; ++digits) {
-        std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, static_cast<double>(magnitude));
+        std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1,
+                      static_cast<double>(magnitude));
         if (std::strtof(scientific, nullptr) == magnitude) break;
     }
     // scientific is "d.ddde+XX": split it into its digits and its exponent.

@@ -11,8 +11,12 @@ LogLevel s_level = LogLevel::Info;
 const char* const kLevelNames[] = {"debug", "info", "warn", "error", "none"};
 }  // namespace
 
-void setLogLevel(LogLevel level) { s_level = level; }
-LogLevel getLogLevel() { return s_level; }
+void setLogLevel(LogLevel level) {
+    s_level = level;
+}
+LogLevel getLogLevel() {
+    return s_level;
+}
 
 bool parseLogLevel(const std::string& text, LogLevel* out) {
     for (int i = 0; i < 5; ++i) {
@@ -110,8 +114,8 @@ void logAt(LogLevel level, const char* format, ...) {
     // One fputs per line so lines from worker threads never interleave mid-line. Messages quote
     // file names, keys and values from outside: whatever a caller forgot to escape, no control
     // byte reaches the terminal.
-    const std::string line = std::string("[") + kLevelNames[static_cast<int>(level)] + "] " +
-                             printable(buffer) + "\n";
+    const std::string line =
+        std::string("[") + kLevelNames[static_cast<int>(level)] + "] " + printable(buffer) + "\n";
     std::fputs(line.c_str(), stderr);
 }
 

@@ -33,21 +33,27 @@ bool parseDouble(const std::string& s, double* out) {
 
 bool Value::asBool() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(m_data);
-        case Type::Int: return std::get<int>(m_data) != 0;
-        case Type::Double: return std::get<double>(m_data) != 0.0;
+        case Type::Bool:
+            return std::get<bool>(m_data);
+        case Type::Int:
+            return std::get<int>(m_data) != 0;
+        case Type::Double:
+            return std::get<double>(m_data) != 0.0;
         case Type::String: {
             const std::string& s = std::get<std::string>(m_data);
             return s == "true" || s == "YES" || s == "yes" || std::atof(s.c_str()) != 0.0;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
 int Value::asInt() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(m_data) ? 1 : 0;
-        case Type::Int: return std::get<int>(m_data);
+        case Type::Bool:
+            return std::get<bool>(m_data) ? 1 : 0;
+        case Type::Int:
+            return std::get<int>(m_data);
         case Type::Double: {
             int n = 0;
             return toInt(std::get<double>(m_data), &n) ? n : 0;
@@ -57,20 +63,25 @@ int Value::asInt() const {
             int n = 0;
             return parseDouble(std::get<std::string>(m_data), &d) && toInt(d, &n) ? n : 0;
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
 double Value::asDouble() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(m_data) ? 1.0 : 0.0;
-        case Type::Int: return std::get<int>(m_data);
-        case Type::Double: return std::get<double>(m_data);
+        case Type::Bool:
+            return std::get<bool>(m_data) ? 1.0 : 0.0;
+        case Type::Int:
+            return std::get<int>(m_data);
+        case Type::Double:
+            return std::get<double>(m_data);
         case Type::String: {
             double d = 0.0;
             return parseDouble(std::get<std::string>(m_data), &d) ? d : 0.0;
         }
-        default: return 0.0;
+        default:
+            return 0.0;
     }
 }
 
@@ -82,11 +93,16 @@ float Value::asFloat() const {
 
 std::string Value::asString() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(m_data) ? "true" : "false";
-        case Type::Int: return std::to_string(std::get<int>(m_data));
-        case Type::Double: return std::to_string(std::get<double>(m_data));
-        case Type::String: return std::get<std::string>(m_data);
-        default: return "";
+        case Type::Bool:
+            return std::get<bool>(m_data) ? "true" : "false";
+        case Type::Int:
+            return std::to_string(std::get<int>(m_data));
+        case Type::Double:
+            return std::to_string(std::get<double>(m_data));
+        case Type::String:
+            return std::get<std::string>(m_data);
+        default:
+            return "";
     }
 }
 
@@ -128,22 +144,26 @@ bool checkedNumber(const ValueMap& map, const std::string& key, double low, doub
     switch (v.getType()) {
         case Value::Type::Int:
         case Value::Type::Double:
-        case Value::Type::Bool: d = v.asDouble(); number = std::isfinite(d); break;
+        case Value::Type::Bool:
+            d = v.asDouble();
+            number = std::isfinite(d);
+            break;
         case Value::Type::String:
             number = parseDouble(v.asString(), &d);
             break;
-        default: break;
+        default:
+            break;
     }
     if (!number) {
         if (log)
             ENG_WARN("%s: key %s is not a finite number; its default is used",
-                 printable(source).c_str(), printable(key).c_str());
+                     printable(source).c_str(), printable(key).c_str());
         return false;
     }
     if (d < low || d > high) {
         if (log)
             ENG_WARN("%s: key %s = %g is outside %g .. %g; its default is used",
-                 printable(source).c_str(), printable(key).c_str(), d, low, high);
+                     printable(source).c_str(), printable(key).c_str(), d, low, high);
         return false;
     }
     *out = d;

@@ -61,6 +61,7 @@ float valueFloatInRange(const ValueMap& map, const std::string& key, float fallb
                         float high, const std::string& source, bool log = true);
 int valueIntInRange(const ValueMap& map, const std::string& key, int fallback, int low, int high,
                     const std::string& source, bool log = true);
-std::string valueString(const ValueMap& map, const std::string& key, const std::string& fallback = "");
+std::string valueString(const ValueMap& map, const std::string& key,
+                        const std::string& fallback = "");
 
 }  // namespace eng

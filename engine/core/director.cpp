@@ -31,7 +31,9 @@ Director* Director::getInstance() {
     return s_director;
 }
 
-Director* Director::peekInstance() { return s_director; }
+Director* Director::peekInstance() {
+    return s_director;
+}
 
 void Director::destroyInstance() {
     if (!s_director) {
@@ -78,7 +80,9 @@ Director::~Director() {
     AutoreleasePool::getInstance().clear();
 }
 
-void Director::setPlatform(Platform* platform) { m_platform = platform; }
+void Director::setPlatform(Platform* platform) {
+    m_platform = platform;
+}
 
 // --- View ---
 
@@ -93,9 +97,13 @@ void Director::setDesignResolutionSize(float width, float height, ResolutionPoli
     m_designSize = Size(width, frame.height * width / frame.width);
 }
 
-Size Director::getVisibleSize() const { return m_designSize; }
+Size Director::getVisibleSize() const {
+    return m_designSize;
+}
 
-Vec2 Director::getVisibleOrigin() const { return {0.f, 0.f}; }
+Vec2 Director::getVisibleOrigin() const {
+    return {0.f, 0.f};
+}
 
 Size Director::getFrameSize() const {
     return m_platform ? m_platform->getWindowSize() : m_designSize;
@@ -138,10 +146,18 @@ void Director::dispatchPlatformEvents() {
     for (const PlatformEvent& e : events) {
         std::vector<std::pair<int, Vec2>> touch{{e.finger, convertToGL({e.x, e.y})}};
         switch (e.type) {
-            case PlatformEvent::Type::Quit: end(); break;
-            case PlatformEvent::Type::Hidden: stopAnimation(); break;
-            case PlatformEvent::Type::Shown: startAnimation(); break;
-            case PlatformEvent::Type::ToggleStats: setDisplayStats(!m_displayStats); break;
+            case PlatformEvent::Type::Quit:
+                end();
+                break;
+            case PlatformEvent::Type::Hidden:
+                stopAnimation();
+                break;
+            case PlatformEvent::Type::Shown:
+                startAnimation();
+                break;
+            case PlatformEvent::Type::ToggleStats:
+                setDisplayStats(!m_displayStats);
+                break;
             case PlatformEvent::Type::Back:
                 if (m_backKeyHandler)
                     m_backKeyHandler();
@@ -154,9 +170,15 @@ void Director::dispatchPlatformEvents() {
                     ENG_LOG("window: full screen %s", fullscreen ? "on" : "off");
                 break;
             }
-            case PlatformEvent::Type::FingerDown: m_eventDispatcher->touchesBegan(touch); break;
-            case PlatformEvent::Type::FingerMove: m_eventDispatcher->touchesMoved(touch); break;
-            case PlatformEvent::Type::FingerUp: m_eventDispatcher->touchesEnded(touch); break;
+            case PlatformEvent::Type::FingerDown:
+                m_eventDispatcher->touchesBegan(touch);
+                break;
+            case PlatformEvent::Type::FingerMove:
+                m_eventDispatcher->touchesMoved(touch);
+                break;
+            case PlatformEvent::Type::FingerUp:
+                m_eventDispatcher->touchesEnded(touch);
+                break;
             case PlatformEvent::Type::FingerCancel:
                 m_eventDispatcher->touchesCancelled(touch);
                 break;
@@ -166,9 +188,8 @@ void Director::dispatchPlatformEvents() {
 
 void Director::mainLoop(float dt) {
     // Wall time, also headless: there the simulated clock says nothing about the machine.
-    const double start = std::chrono::duration<double>(
-                             std::chrono::steady_clock::now().time_since_epoch())
-                             .count();
+    const double start =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (m_lastFrameStart >= 0.0) m_frameStats->addFrame(start, start - m_lastFrameStart);
     m_lastFrameStart = start;
     // Whatever is scheduled or run from here on (touch handlers, buttons, observers,
@@ -206,7 +227,11 @@ void Director::drawScene() {
     float pixelsPerPoint = frame.width > 0.f ? pixels.width / frame.width : 1.f;
     ViewFit fit = currentViewFit();
     float s = fit.scale * pixelsPerPoint;
-    AffineTransform designToDevice{s,   0.f, 0.f, -s, fit.offsetX * pixelsPerPoint,
+    AffineTransform designToDevice{s,
+                                   0.f,
+                                   0.f,
+                                   -s,
+                                   fit.offsetX * pixelsPerPoint,
                                    pixels.height - fit.offsetY * pixelsPerPoint};
     m_renderer->render(*device, designToDevice, m_clearColor);
     if (m_afterDrawHook) m_afterDrawHook();
@@ -240,17 +265,18 @@ void Director::queueStatsReadout() {
     const Vec2 origin = getVisibleOrigin();
     const Size size = DebugText::measure(m_readout, pixel);
     DebugText::queue(*m_renderer, 1e9f, m_readout,
-                     {origin.x + pixel * 2.f, origin.y + size.height + pixel * 2.f},
-                     pixel, Color4B{255, 255, 255, 255});
+                     {origin.x + pixel * 2.f, origin.y + size.height + pixel * 2.f}, pixel,
+                     Color4B{255, 255, 255, 255});
 }
 
 void Director::logRunStats() const {
     if (!m_statsShown || m_frameStats->runFrames() == 0) return;
     const FrameStats& s = *m_frameStats;
-    ENG_LOG("frame time over %llu frames: median %.2f ms, p90 %.2f ms, p99 %.2f ms, "
-            "p99.9 %.2f ms, max %.2f ms",
-            static_cast<unsigned long long>(s.runFrames()), s.runPercentile(50.0),
-            s.runPercentile(90.0), s.runPercentile(99.0), s.runPercentile(99.9), s.runMaxMs());
+    ENG_LOG(
+        "frame time over %llu frames: median %.2f ms, p90 %.2f ms, p99 %.2f ms, "
+        "p99.9 %.2f ms, max %.2f ms",
+        static_cast<unsigned long long>(s.runFrames()), s.runPercentile(50.0),
+        s.runPercentile(90.0), s.runPercentile(99.0), s.runPercentile(99.9), s.runMaxMs());
 }
 
 int Director::run() {
@@ -271,7 +297,8 @@ void Director::tick() {
     const double now = m_platform->getTime();
     // A long stall (debugger, dragged window, a page in the background) must not make fruit
     // jump across the screen.
-    const float dt = m_lastTick < 0.0 ? 0.f : static_cast<float>(std::clamp(now - m_lastTick, 0.0, 0.25));
+    const float dt =
+        m_lastTick < 0.0 ? 0.f : static_cast<float>(std::clamp(now - m_lastTick, 0.0, 0.25));
     m_lastTick = now;
     mainLoop(dt);
 }

@@ -46,10 +46,10 @@ public:
 
     // --- View ---
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
-    Size getWinSize() const { return m_designSize; }     // design size after the policy
-    Size getVisibleSize() const;                        // design points shown in the window
+    Size getWinSize() const { return m_designSize; }  // design size after the policy
+    Size getVisibleSize() const;                      // design points shown in the window
     Vec2 getVisibleOrigin() const;
-    Size getFrameSize() const;                          // window size in points
+    Size getFrameSize() const;  // window size in points
     // Window point (origin top left) <-> design point (origin bottom left).
     Vec2 convertToGL(const Vec2& windowPoint) const;
     Vec2 convertToUI(const Vec2& designPoint) const;
@@ -143,12 +143,12 @@ private:
     bool m_animating = true;
     bool m_ending = false;
     bool m_displayStats = false;
-    bool m_statsShown = false;            // the readout was on at some time: log the run at exit
+    bool m_statsShown = false;  // the readout was on at some time: log the run at exit
     std::unique_ptr<FrameStats> m_frameStats;
-    double m_lastFrameStart = -1.0;       // steady-clock seconds; negative before the first frame
-    double m_lastTick = -1.0;             // platform seconds of the last tick(); negative before
-    double m_readoutUpdated = 0.0;        // game time when the readout's text was last made
-    std::vector<std::string> m_readout;   // its lines
+    double m_lastFrameStart = -1.0;      // steady-clock seconds; negative before the first frame
+    double m_lastTick = -1.0;            // platform seconds of the last tick(); negative before
+    double m_readoutUpdated = 0.0;       // game time when the readout's text was last made
+    std::vector<std::string> m_readout;  // its lines
     Color4B m_clearColor{0, 0, 0, 255};
     uint64_t m_totalFrames = 0;
     uint64_t m_frameLimit = 0;

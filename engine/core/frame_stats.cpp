@@ -7,9 +7,9 @@ namespace eng {
 
 namespace {
 
-constexpr double kFineMs = 0.05;     // bin width below kFineLimitMs
+constexpr double kFineMs = 0.05;  // bin width below kFineLimitMs
 constexpr double kFineLimitMs = 100.0;
-constexpr double kCoarseMs = 1.0;    // bin width from there to kCoarseLimitMs
+constexpr double kCoarseMs = 1.0;  // bin width from there to kCoarseLimitMs
 constexpr double kCoarseLimitMs = 2000.0;
 constexpr size_t kFineBins = size_t(kFineLimitMs / kFineMs);
 constexpr size_t kCoarseBins = size_t((kCoarseLimitMs - kFineLimitMs) / kCoarseMs);
@@ -23,7 +23,8 @@ size_t binOf(double ms) {
 // The middle of a bin; the overflow bin answers its lower edge.
 double valueOf(size_t bin) {
     if (bin < kFineBins) return (double(bin) + 0.5) * kFineMs;
-    if (bin < kFineBins + kCoarseBins) return kFineLimitMs + (double(bin - kFineBins) + 0.5) * kCoarseMs;
+    if (bin < kFineBins + kCoarseBins)
+        return kFineLimitMs + (double(bin - kFineBins) + 0.5) * kCoarseMs;
     return kCoarseLimitMs;
 }
 

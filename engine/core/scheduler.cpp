@@ -46,7 +46,7 @@ struct Scheduler::Impl {
         float delay = 0.f;     // seconds before the first fire when useDelay
         float elapsed = 0.f;   // seconds since the last fire (or since scheduling)
         unsigned fires = 0;
-        uint64_t frame = 0;    // the frame it was scheduled in: it first counts time in the next
+        uint64_t frame = 0;  // the frame it was scheduled in: it first counts time in the next
         bool useDelay = false;
         bool removed = false;
     };
@@ -65,7 +65,7 @@ struct Scheduler::Impl {
     bool updating = false;
     size_t removedUpdates = 0;  // entries marked removed, still in the vectors
     size_t removedTimers = 0;
-    uint64_t frame = 1;          // the current frame; see beginFrame()
+    uint64_t frame = 1;  // the current frame; see beginFrame()
     // True when update() has run since the last beginFrame(); true at first, so that what
     // was scheduled before the first step counts in it.
     bool steppedThisFrame = true;

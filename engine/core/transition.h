@@ -7,8 +7,8 @@
 // the running scene at the end of that frame, without entering again. While the transition lasts
 // only the incoming scene runs (frame updates, timers, actions): the outgoing one holds still
 // from its onExitTransitionDidStart on and is drawn as it stood, so nothing on a screen being
-// left acts after the player has left it. Touches reach neither scene: the event dispatcher gives no
-// listener any touch while a transition is the running scene, and touches that were down are
+// left acts after the player has left it. Touches reach neither scene: the event dispatcher gives
+// no listener any touch while a transition is the running scene, and touches that were down are
 // cancelled when it starts.
 //
 // The two scenes are owned members, not children, so that the transition's own onExit and

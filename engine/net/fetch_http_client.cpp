@@ -190,7 +190,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void pelmora_fetch_done(int id, int outcome, int
             if (!result.succeed) result.error = "HTTP status " + std::to_string(status);
             break;
         case kTooLarge:
-            result.error = "response body over " + std::to_string(HttpClient::kMaxBodyBytes) + " bytes";
+            result.error =
+                "response body over " + std::to_string(HttpClient::kMaxBodyBytes) + " bytes";
             break;
         case kConnectTimeout:
             result.responseCode = 0;

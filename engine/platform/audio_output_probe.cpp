@@ -40,8 +40,9 @@ bool AudioOutputProbe::mayHaveOutput(std::string* why) {
     }
     if (hasAlsaPlayback()) return true;
     if (why)
-        *why = "no SDL_AUDIODRIVER, no PULSE_SERVER, no sound server socket in XDG_RUNTIME_DIR, "
-               "no playback device in /dev/snd";
+        *why =
+            "no SDL_AUDIODRIVER, no PULSE_SERVER, no sound server socket in XDG_RUNTIME_DIR, "
+            "no playback device in /dev/snd";
     return false;
 #else
     if (why) why->clear();

@@ -8,7 +8,8 @@ namespace eng {
 void FramePacer::reset(bool vsyncClaimed, double displayInterval) {
     *this = FramePacer();
     m_trustVsync = vsyncClaimed;
-    if (std::isfinite(displayInterval) && displayInterval > 0.0) m_displayInterval = displayInterval;
+    if (std::isfinite(displayInterval) && displayInterval > 0.0)
+        m_displayInterval = displayInterval;
 }
 
 double FramePacer::sleepAfterFrame(double now, bool presented, double frameInterval) {

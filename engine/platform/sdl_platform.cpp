@@ -23,8 +23,8 @@
 
 #include "engine/base/log.h"
 #include "engine/render/image.h"
-#include "engine/services/file_utils.h"
 #include "engine/render/sdl_render_device.h"
+#include "engine/services/file_utils.h"
 
 namespace eng {
 
@@ -75,9 +75,9 @@ bool SdlPlatform::open(const WindowConfig& config) {
     // window, and whatever renderer SDL picks for it.
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, kMultisamples);
-    m_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, config.width, config.height,
-                                flags | SDL_WINDOW_OPENGL);
+    m_window =
+        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         config.width, config.height, flags | SDL_WINDOW_OPENGL);
     if (m_window) {
         m_device = SdlRenderDevice::createForWindow(m_window);
         keepLoadedLibrariesForLeakCheck();  // the GL driver, even when it is given up here
@@ -190,9 +190,10 @@ void SdlPlatform::waitForNextFrame(double frameInterval) {
     m_presentsSeen = presents;
     const double sleep = m_pacer.sleepAfterFrame(getTime(), presented, frameInterval);
     if (m_pacer.vsyncJustFailed())
-        ENG_LOG("window: the renderer reports vsync but presents do not wait for the display; "
-                "frames are paced to %.0f per second instead",
-                1.0 / std::max(frameInterval, m_pacer.displayInterval()));
+        ENG_LOG(
+            "window: the renderer reports vsync but presents do not wait for the display; "
+            "frames are paced to %.0f per second instead",
+            1.0 / std::max(frameInterval, m_pacer.displayInterval()));
     if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 

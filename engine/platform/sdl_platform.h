@@ -60,7 +60,7 @@ private:
     bool m_hidden = false;
     std::map<int64_t, int> m_fingers;  // SDL finger id -> our id (1 up) while down
     FramePacer m_pacer;
-    uint64_t m_presentsSeen = 0;       // the device's present count at the last frame's end
+    uint64_t m_presentsSeen = 0;  // the device's present count at the last frame's end
 };
 
 }  // namespace eng

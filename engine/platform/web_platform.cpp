@@ -31,16 +31,18 @@ EM_JS(void, pelmoraCanvasRect, (float* left, float* top), {
 
 // The page's own word on whether it asks for the phone to be turned sideways (it shows its hint
 // over the canvas then); a page that says nothing never asks.
-EM_JS(int, pelmoraPageAsksToTurn, (), {
-    return Module.pelmoraAsksToTurn && Module.pelmoraAsksToTurn() ? 1 : 0;
-});
+EM_JS(int, pelmoraPageAsksToTurn, (),
+      { return Module.pelmoraAsksToTurn && Module.pelmoraAsksToTurn() ? 1 : 0; });
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* user) {
     auto* platform = static_cast<WebPlatform*>(user);
     PlatformEvent::Type kind = PlatformEvent::Type::FingerMove;
-    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) kind = PlatformEvent::Type::FingerDown;
-    else if (type == EMSCRIPTEN_EVENT_TOUCHEND) kind = PlatformEvent::Type::FingerUp;
-    else if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) kind = PlatformEvent::Type::FingerCancel;
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
+        kind = PlatformEvent::Type::FingerDown;
+    else if (type == EMSCRIPTEN_EVENT_TOUCHEND)
+        kind = PlatformEvent::Type::FingerUp;
+    else if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL)
+        kind = PlatformEvent::Type::FingerCancel;
     for (int i = 0; i < event->numTouches; ++i) {
         const EmscriptenTouchPoint& touch = event->touches[i];
         if (!touch.isChanged) continue;
@@ -54,8 +56,10 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* user) {
     if (event->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
     auto* platform = static_cast<WebPlatform*>(user);
     PlatformEvent::Type kind = PlatformEvent::Type::FingerMove;
-    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) kind = PlatformEvent::Type::FingerDown;
-    else if (type == EMSCRIPTEN_EVENT_MOUSEUP) kind = PlatformEvent::Type::FingerUp;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
+        kind = PlatformEvent::Type::FingerDown;
+    else if (type == EMSCRIPTEN_EVENT_MOUSEUP)
+        kind = PlatformEvent::Type::FingerUp;
     platform->pushMouse(kind, static_cast<float>(event->clientX),
                         static_cast<float>(event->clientY));
     return type == EMSCRIPTEN_EVENT_MOUSEDOWN;  // no text selection from a drag
@@ -67,7 +71,7 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* us
 }
 
 EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void* user) {
-    if (std::strcmp(event->key, "Escape") != 0) return EM_FALSE;  // the browser's own keys stay
+    if (std::strcmp(event->key, "Escape") != 0) return EM_FALSE;      // the browser's own keys stay
     if (!event->repeat) static_cast<WebPlatform*>(user)->pushBack();  // a held key acts once
     return EM_TRUE;
 }
@@ -166,7 +170,8 @@ void WebPlatform::followCanvasSize() {
     const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 0.25, kMaxPixelRatio);
     const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
     const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
-    m_size = {static_cast<float>(std::max(cssWidth, 1.0)), static_cast<float>(std::max(cssHeight, 1.0))};
+    m_size = {static_cast<float>(std::max(cssWidth, 1.0)),
+              static_cast<float>(std::max(cssHeight, 1.0))};
     pelmoraCanvasRect(&m_offsetX, &m_offsetY);
     if (width == m_pixelWidth && height == m_pixelHeight) return;
     m_pixelWidth = width;

@@ -65,16 +65,16 @@ private:
     void followAway();
 
     std::unique_ptr<WebGlRenderDevice> m_device;
-    int m_context = 0;                   // the WebGL context handle; 0 when none
-    Size m_size;                         // CSS pixels of the canvas
-    float m_offsetX = 0.f, m_offsetY = 0.f;  // the canvas's top left in the viewport
+    int m_context = 0;                        // the WebGL context handle; 0 when none
+    Size m_size;                              // CSS pixels of the canvas
+    float m_offsetX = 0.f, m_offsetY = 0.f;   // the canvas's top left in the viewport
     int m_pixelWidth = 0, m_pixelHeight = 0;  // of the drawing buffer
     bool m_mouseDown = false;
-    bool m_hidden = false;               // the page is hidden (another tab, the phone locked)
-    bool m_upright = false;              // the page asks for the phone to be turned; every poll
-    bool m_away = false;                 // m_hidden or m_upright, as last told in Hidden/Shown
-    std::vector<long> m_fingers;         // touch identifier per finger id - 1; -1 when free
-    std::vector<PlatformEvent> m_events; // since the last poll
+    bool m_hidden = false;                // the page is hidden (another tab, the phone locked)
+    bool m_upright = false;               // the page asks for the phone to be turned; every poll
+    bool m_away = false;                  // m_hidden or m_upright, as last told in Hidden/Shown
+    std::vector<long> m_fingers;          // touch identifier per finger id - 1; -1 when free
+    std::vector<PlatformEvent> m_events;  // since the last poll
     std::function<void()> m_visibilityHook;
 };
 

@@ -36,8 +36,8 @@ bool jpegSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* heigh
         if (marker == 0xD9 || marker == 0xDA) return false;  // image data before any frame
         const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
         if (length < 2) return false;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-                           marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (length < 7 || at + 9 > size) return false;
             *height = uint32_t(data[at + 5]) << 8 | data[at + 6];
@@ -156,8 +156,7 @@ bool readImageHeader(const void* bytes, size_t size, ImageHeader* header, std::s
     if (header->width > kMaxImageSide || header->height > kMaxImageSide) {
         setError(error, "image declares " + std::to_string(header->width) + " x " +
                             std::to_string(header->height) + " pixels, over the limit of " +
-                            std::to_string(kMaxImageSide) + " x " +
-                            std::to_string(kMaxImageSide));
+                            std::to_string(kMaxImageSide) + " x " + std::to_string(kMaxImageSide));
         return false;
     }
     return true;

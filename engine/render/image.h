@@ -18,7 +18,7 @@ constexpr uint32_t kMaxImageSide = 4096;
 struct ImageHeader {
     enum class Format { Png, Jpeg };
     Format format = Format::Png;
-    uint32_t width = 0;   // as declared in the file's header
+    uint32_t width = 0;  // as declared in the file's header
     uint32_t height = 0;
 };
 // The format and declared size of a PNG or JPEG; false, with the reason, for another format, a

@@ -34,8 +34,8 @@ struct Command {
     BlendMode blend;
     TextureId texture;
     const Texture2D* picture;  // for captures only: alive while its node is queued
-    uint32_t first;  // first vertex in the arena, or index of the custom command
-    uint32_t count;  // vertices
+    uint32_t first;            // first vertex in the arena, or index of the custom command
+    uint32_t count;            // vertices
 };
 
 inline bool sameVertex(const Vertex& a, const Vertex& b) {
@@ -77,7 +77,7 @@ private:
 // command's first/count name the draws it made, in `recorded`.
 struct Frame {
     std::vector<Command> commands;
-    VertexArena vertices;  // design points, as queued
+    VertexArena vertices;           // design points, as queued
     std::vector<Command> recorded;  // triangle lists drawn by custom commands, in their order
 
     void clear() {
@@ -101,9 +101,9 @@ struct Renderer::Impl final : DeferredFrame {
     // The frame last handed to a device unbatched, and how it maps to device pixels.
     Frame kept;
     AffineTransform keptToDevice;
-    uint64_t keptBy = 0;        // serial of that device
-    bool keptIsLast = false;    // it is the last frame rendered
-    bool keptCounted = false;   // and lastDeviceCalls/lastDeviceVertices describe it
+    uint64_t keptBy = 0;       // serial of that device
+    bool keptIsLast = false;   // it is the last frame rendered
+    bool keptCounted = false;  // and lastDeviceCalls/lastDeviceVertices describe it
 
     // Output of the current batch, device pixels.
     std::vector<Vertex> out;
@@ -141,8 +141,7 @@ struct Renderer::Impl final : DeferredFrame {
     }
     void push(float z, Kind kind, const Texture2D* texture, BlendMode blend,
               std::span<const Vertex> v) {
-        if (Vertex* to = push(z, kind, texture, blend, v.size()))
-            std::copy(v.begin(), v.end(), to);
+        if (Vertex* to = push(z, kind, texture, blend, v.size())) std::copy(v.begin(), v.end(), to);
     }
 
     void reserve(size_t moreVertices, size_t moreIndices) {
@@ -373,9 +372,8 @@ void Renderer::addCustom(float globalZ, std::function<void(Renderer&)> command) 
     Impl& m = *m_impl;
     if (m.device || m.recording) return;
     if (!m.queue.commands.empty() && globalZ < m.queue.commands.back().z) m.needsSort = true;
-    m.queue.commands.push_back(
-        {globalZ, Kind::Custom, BlendMode::Alpha, 0, nullptr,
-         static_cast<uint32_t>(m.customs.size()), 0});
+    m.queue.commands.push_back({globalZ, Kind::Custom, BlendMode::Alpha, 0, nullptr,
+                                static_cast<uint32_t>(m.customs.size()), 0});
     m.customs.push_back(std::move(command));
 }
 

@@ -57,8 +57,8 @@ public:
     struct CapturedDraw {
         std::string picture;  // the texture's file; empty for plain colour
         BlendMode blend = BlendMode::Alpha;
-        bool quads = false;             // four corners per quad (as addQuad), else triangles
-        std::vector<Vertex> vertices;   // design points
+        bool quads = false;            // four corners per quad (as addQuad), else triangles
+        std::vector<Vertex> vertices;  // design points
     };
     // While set, render() also appends to `out` (null to stop).
     void setCapture(std::vector<CapturedDraw>* out);

@@ -179,7 +179,8 @@ bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string*
     // SDL2_image silences libjpeg's messages and turns its errors into a null surface.
     SDL_Surface* surface = IMG_LoadJPG_RW(rw);
     SDL_RWclose(rw);
-    if (surface && (uint32_t(surface->w) != header.width || uint32_t(surface->h) != header.height)) {
+    if (surface &&
+        (uint32_t(surface->w) != header.width || uint32_t(surface->h) != header.height)) {
         SDL_FreeSurface(surface);
         setError(error, "decoded size differs from the declared one");
         return false;

@@ -58,7 +58,8 @@ constexpr int kMaxCutDepth = 8;
 
 bool tooLargeForSoftware(const Vertex& a, const Vertex& b, const Vertex& c, int textureWidth,
                          int textureHeight) {
-    const double cross = std::fabs(double(b.x - a.x) * (c.y - a.y) - double(b.y - a.y) * (c.x - a.x));
+    const double cross =
+        std::fabs(double(b.x - a.x) * (c.y - a.y) - double(b.y - a.y) * (c.x - a.x));
     double texel = 0.0;
     for (const Vertex* v : {&a, &b, &c})
         texel = std::max({texel, std::fabs(double(v->u)) * textureWidth,
@@ -366,12 +367,13 @@ void SdlRenderDevice::drawGeometry(TextureId texture, const Vertex* vertices, in
     draw.firstIndex = static_cast<uint32_t>(m_keptIndices.size());
     draw.indexCount = static_cast<uint32_t>(std::max(indexCount, 0));
     m_keptVertices.insert(m_keptVertices.end(), vertices, vertices + vertexCount);
-    if (draw.indexCount > 0) m_keptIndices.insert(m_keptIndices.end(), indices, indices + indexCount);
+    if (draw.indexCount > 0)
+        m_keptIndices.insert(m_keptIndices.end(), indices, indices + indexCount);
     m_kept.push_back(draw);
 }
 
-void SdlRenderDevice::submit(TextureId texture, int blend, const Vertex* vertices,
-                             int vertexCount, const int* indices, int indexCount) {
+void SdlRenderDevice::submit(TextureId texture, int blend, const Vertex* vertices, int vertexCount,
+                             const int* indices, int indexCount) {
     SDL_Texture* sdlTexture = nullptr;
     if (texture != 0) {
         Entry* entry = findEntry(texture);
@@ -440,15 +442,15 @@ bool SdlRenderDevice::submitCuttingLargeTriangles(SDL_Texture* texture, int text
         int c[3];
         corners(t, c);
         m_pieces.clear();
-        cutForSoftware(vertices[c[0]], vertices[c[1]], vertices[c[2]], textureWidth,
-                       textureHeight, 0, m_pieces);
+        cutForSoftware(vertices[c[0]], vertices[c[1]], vertices[c[2]], textureWidth, textureHeight,
+                       0, m_pieces);
         if (!m_pieces.empty())
             SDL_RenderGeometry(m_renderer, texture,
                                reinterpret_cast<const SDL_Vertex*>(m_pieces.data()),
                                static_cast<int>(m_pieces.size()), nullptr, 0);
         runStart = t + 1;
     };
-    int previous = -1;                // the triangle SDL holds to pair with the next one
+    int previous = -1;  // the triangle SDL holds to pair with the next one
     int previousCorners[3] = {-1, -1, -1};
     for (int t = 0; t < triangles; ++t) {
         int c[3];

@@ -12,8 +12,9 @@
 // (keepFrame); it is drawn the same way, at its place among the kept draws.
 //
 // Textures are straight-alpha RGBA drawn with SDL's ordinary blending (alpha or additive) and
-// linear filtering (in a window; SDL's software rasteriser samples rotated pictures nearest). Texture ids are unique across every device of the process, so an id from a
-// device that is gone never names a texture of the next one.
+// linear filtering (in a window; SDL's software rasteriser samples rotated pictures nearest).
+// Texture ids are unique across every device of the process, so an id from a device that is gone
+// never names a texture of the next one.
 #pragma once
 
 #include <memory>

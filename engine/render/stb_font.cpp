@@ -54,8 +54,15 @@ std::vector<uint32_t> codePoints(const std::string& text) {
     std::vector<uint32_t> out;
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-        uint32_t code = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        int extra = c < 0x80           ? 0
+                    : (c >> 5) == 0x6  ? 1
+                    : (c >> 4) == 0xE  ? 2
+                    : (c >> 3) == 0x1E ? 3
+                                       : -1;
+        uint32_t code = extra == 0   ? c
+                        : extra == 1 ? (c & 0x1F)
+                        : extra == 2 ? (c & 0x0F)
+                                     : (c & 0x07);
         bool valid = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
         for (int k = 1; valid && k <= extra; ++k) {
             const auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
@@ -154,8 +161,8 @@ bool renderTextImage(const std::string& fontPath, int pixelSize, const std::stri
             const int code = static_cast<int>(line[i]);
             const float shift = x - std::floor(x);
             int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            stbtt_GetCodepointBitmapBoxSubpixel(&font.info, code, m.scale, m.scale, shift, 0.f,
-                                                &x0, &y0, &x1, &y1);
+            stbtt_GetCodepointBitmapBoxSubpixel(&font.info, code, m.scale, m.scale, shift, 0.f, &x0,
+                                                &y0, &x1, &y1);
             const int gw = x1 - x0, gh = y1 - y0;
             if (gw > 0 && gh > 0) {
                 glyph.assign(static_cast<size_t>(gw) * gh, 0);

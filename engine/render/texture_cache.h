@@ -1,8 +1,9 @@
 // TextureCache: images by resource name, loaded once and shared.
 //
 // addImage() decodes on the calling (main) thread. addImageAsync() decodes on a worker thread
-// (a pool of two; in a build without threads, on the main thread at the next drain) and calls `done` on the main thread, from the director's drain of the
-// MainThreadQueue at the start of a frame, exactly once per request:
+// (a pool of two; in a build without threads, on the main thread at the next drain) and calls
+// `done` on the main thread, from the director's drain of the MainThreadQueue at the start of a
+// frame, exactly once per request:
 //   - with the texture when the image loaded;
 //   - with null when the file is missing, refused or not an image (logged once per load:
 //     "cannot load image <name>: <reason>");

@@ -164,8 +164,7 @@ void WebGlRenderDevice::setScreenSize(int width, int height) {
 // --- Textures and targets ---
 
 TextureId WebGlRenderDevice::createTexture(const Image& image) {
-    if (image.empty() ||
-        image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4)
+    if (image.empty() || image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4)
         return 0;
     std::vector<uint8_t> bled(static_cast<size_t>(image.width) * image.height * 4);
     const bool opaque =
@@ -277,7 +276,8 @@ void WebGlRenderDevice::drawGeometry(TextureId texture, const Vertex* vertices, 
         m_unrolled.clear();
         m_unrolled.reserve(static_cast<size_t>(indexCount));
         for (int i = 0; i < indexCount; ++i)
-            if (indices[i] >= 0 && indices[i] < vertexCount) m_unrolled.push_back(vertices[indices[i]]);
+            if (indices[i] >= 0 && indices[i] < vertexCount)
+                m_unrolled.push_back(vertices[indices[i]]);
         vertices = m_unrolled.data();
         vertexCount = static_cast<int>(m_unrolled.size());
         indices = nullptr;

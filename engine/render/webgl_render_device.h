@@ -46,7 +46,7 @@ private:
         unsigned framebuffer = 0;  // render targets only
         int width = 0;
         int height = 0;
-        bool opaque = false;       // every texel has alpha 255
+        bool opaque = false;  // every texel has alpha 255
     };
     WebGlRenderDevice() = default;
     bool setUp();
@@ -55,14 +55,15 @@ private:
     unsigned m_program = 0;
     unsigned m_buffer = 0;
     unsigned m_indexBuffer = 0;
-    unsigned m_white = 0;              // 1 x 1 white texture for plain triangles
-    int m_projection = -1;             // uniform location
-    int m_width = 0, m_height = 0;     // the screen's drawing buffer
-    bool m_uintIndices = false;        // OES_element_index_uint is on
-    int m_blend = -1;                  // blend state last set (a BlendMode, or no blending); -1 before the first draw
-    TextureId m_target = 0;            // current render target, 0 = screen
+    unsigned m_white = 0;           // 1 x 1 white texture for plain triangles
+    int m_projection = -1;          // uniform location
+    int m_width = 0, m_height = 0;  // the screen's drawing buffer
+    bool m_uintIndices = false;     // OES_element_index_uint is on
+    int m_blend =
+        -1;  // blend state last set (a BlendMode, or no blending); -1 before the first draw
+    TextureId m_target = 0;  // current render target, 0 = screen
     std::unordered_map<TextureId, Entry> m_textures;
-    std::vector<Vertex> m_unrolled;    // indexed draws without 32-bit indices
+    std::vector<Vertex> m_unrolled;  // indexed draws without 32-bit indices
 };
 
 }  // namespace eng

@@ -4,8 +4,8 @@
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
-#include "engine/render/renderer.h"
 #include "engine/render/font_raster.h"
+#include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/services/file_utils.h"
 

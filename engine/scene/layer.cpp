@@ -5,7 +5,9 @@
 
 namespace eng {
 
-Layer* Layer::create() { return createWith<Layer>(); }
+Layer* Layer::create() {
+    return createWith<Layer>();
+}
 
 bool Layer::init() {
     setIgnoreAnchorPointForPosition(true);

@@ -47,7 +47,10 @@ public:
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return m_contentSize; }
 
-    void setScale(float s) { setScaleX(s); setScaleY(s); }
+    void setScale(float s) {
+        setScaleX(s);
+        setScaleY(s);
+    }
     void setScaleX(float s);
     void setScaleY(float s);
     float getScale() const { return m_scaleX; }
@@ -150,7 +153,9 @@ public:
                        uint8_t parentOpacity);
     // Queues this node's own commands; transform maps node space to world space.
     virtual void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {
-        (void)renderer; (void)transform; (void)opacity;
+        (void)renderer;
+        (void)transform;
+        (void)opacity;
     }
     // This node's own draw commands sort by this first (children keep their own value).
     void setGlobalZOrder(float z) { m_globalZOrder = z; }

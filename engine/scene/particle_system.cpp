@@ -26,7 +26,7 @@ constexpr float kMostRate = 100000.f;     // particles per second
 constexpr float kFar = 100000.f;          // bound of speeds, accelerations, offsets, spins
 constexpr float kLargestSize = 2048.f;    // points
 constexpr float kDegrees = std::numbers::pi_v<float> / 180.f;
-constexpr size_t kBlock = 8;              // particles updated together
+constexpr size_t kBlock = 8;  // particles updated together
 
 // Every system gets its own stream; the counter makes runs repeatable.
 uint32_t s_seedCounter = 0x9E3779B9u;
@@ -48,7 +48,7 @@ Color4F colorOf(const ValueMap& map, const char* key, const Color4F& fallback,
     if (!ok) {
         if (log)
             ENG_WARN("%s: key %s is not four numbers from 0 to 1; its default is used",
-                 source.c_str(), key);
+                     source.c_str(), key);
         return fallback;
     }
     return {c[0], c[1], c[2], c[3]};
@@ -101,8 +101,9 @@ bool ParticleSystem::configure(const ValueMap& definition, const std::string& so
     scheduleUpdate();
     if (definition.empty()) {
         if (log)
-            ENG_ERROR("particle definition %s is missing, malformed or empty; the spray shows nothing",
-                  source.c_str());
+            ENG_ERROR(
+                "particle definition %s is missing, malformed or empty; the spray shows nothing",
+                source.c_str());
         return false;
     }
     const ValueMap& d = definition;
@@ -139,8 +140,8 @@ bool ParticleSystem::configure(const ValueMap& definition, const std::string& so
         if (!m_texture) {
             if (log)
                 ENG_ERROR(
-                "particle definition %s: texture %s cannot be loaded; the spray shows nothing",
-                source.c_str(), texture.c_str());
+                    "particle definition %s: texture %s cannot be loaded; the spray shows nothing",
+                    source.c_str(), texture.c_str());
             m_textureMissing = true;
         }
     }

@@ -93,13 +93,23 @@ private:
     // frame's update runs down each array on its own, in blocks the compiler turns into vector
     // instructions. Every array comes from one allocation.
     enum Field : size_t {
-        kX, kY,                  // position, node space
-        kVelocityX, kVelocityY,  // points per second
-        kRed, kGreen, kBlue, kAlpha,
-        kDeltaRed, kDeltaGreen, kDeltaBlue, kDeltaAlpha,  // per second
-        kSize, kDeltaSize,            // points, points per second
-        kRotation, kDeltaRotation,    // degrees clockwise, degrees per second
-        kTimeToLive,                  // seconds
+        kX,
+        kY,  // position, node space
+        kVelocityX,
+        kVelocityY,  // points per second
+        kRed,
+        kGreen,
+        kBlue,
+        kAlpha,
+        kDeltaRed,
+        kDeltaGreen,
+        kDeltaBlue,
+        kDeltaAlpha,  // per second
+        kSize,
+        kDeltaSize,  // points, points per second
+        kRotation,
+        kDeltaRotation,  // degrees clockwise, degrees per second
+        kTimeToLive,     // seconds
         kFieldCount
     };
     float* field(Field f) { return m_fields.data() + size_t(f) * m_capacity; }

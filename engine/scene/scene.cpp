@@ -4,7 +4,9 @@
 
 namespace eng {
 
-Scene* Scene::create() { return createWith<Scene>(); }
+Scene* Scene::create() {
+    return createWith<Scene>();
+}
 
 bool Scene::init() {
     setIgnoreAnchorPointForPosition(true);

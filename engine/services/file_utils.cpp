@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,8 +71,9 @@ struct PlistReader {
         // NaN and infinities are refused here, where the number enters: nothing downstream
         // has to ask whether a definition's number is finite.
         if (digits.empty() || *end != '\0' || !std::isfinite(d)) {
-            ENG_WARN("property list %s: <real> \"%s\" at offset %zu is not a finite number; read as 0",
-                     source.c_str(), printable(digits).c_str(), offset(node));
+            ENG_WARN(
+                "property list %s: <real> \"%s\" at offset %zu is not a finite number; read as 0",
+                source.c_str(), printable(digits).c_str(), offset(node));
             return Value(0.0);
         }
         return Value(d);
@@ -206,15 +207,24 @@ bool FileUtils::isSafeRelativePath(const std::string& relative) {
 size_t FileUtils::sizeLimit(FileKind kind) {
     constexpr size_t MiB = 1024 * 1024;
     switch (kind) {
-        case FileKind::Image: return 16 * MiB;  // our largest background is under 1 MiB
-        case FileKind::Sound: return 16 * MiB;
-        case FileKind::Music: return 64 * MiB;
-        case FileKind::Font: return 32 * MiB;   // CJK fonts run to about 20 MiB
-        case FileKind::PropertyList: return 4 * MiB;
-        case FileKind::Table: return 4 * MiB;
-        case FileKind::Config: return 64 * 1024;  // a handful of lines
-        case FileKind::Script: return 4 * MiB;
-        case FileKind::Other: return 16 * MiB;
+        case FileKind::Image:
+            return 16 * MiB;  // our largest background is under 1 MiB
+        case FileKind::Sound:
+            return 16 * MiB;
+        case FileKind::Music:
+            return 64 * MiB;
+        case FileKind::Font:
+            return 32 * MiB;  // CJK fonts run to about 20 MiB
+        case FileKind::PropertyList:
+            return 4 * MiB;
+        case FileKind::Table:
+            return 4 * MiB;
+        case FileKind::Config:
+            return 64 * 1024;  // a handful of lines
+        case FileKind::Script:
+            return 4 * MiB;
+        case FileKind::Other:
+            return 16 * MiB;
     }
     return 16 * MiB;
 }
@@ -254,15 +264,24 @@ bool isInside(const std::string& real, const std::string& realRoot) {
 
 const char* kindName(FileKind kind) {
     switch (kind) {
-        case FileKind::Image: return "images";
-        case FileKind::Sound: return "sounds";
-        case FileKind::Music: return "music";
-        case FileKind::Font: return "fonts";
-        case FileKind::PropertyList: return "property lists";
-        case FileKind::Table: return "tables";
-        case FileKind::Config: return "config files";
-        case FileKind::Script: return "scripts";
-        case FileKind::Other: return "files";
+        case FileKind::Image:
+            return "images";
+        case FileKind::Sound:
+            return "sounds";
+        case FileKind::Music:
+            return "music";
+        case FileKind::Font:
+            return "fonts";
+        case FileKind::PropertyList:
+            return "property lists";
+        case FileKind::Table:
+            return "tables";
+        case FileKind::Config:
+            return "config files";
+        case FileKind::Script:
+            return "scripts";
+        case FileKind::Other:
+            return "files";
     }
     return "files";
 }

@@ -28,15 +28,15 @@ namespace eng {
 
 // What a file holds; each kind has its own size cap (FileUtils::sizeLimit).
 enum class FileKind {
-    Image,          // PNG or JPEG                                  16 MiB
-    Sound,          // a sound effect: WAV, Ogg Vorbis, MP3          16 MiB
-    Music,          // a background tune                             64 MiB
-    Font,           // TrueType                                      32 MiB
-    PropertyList,   // XML: preload list, sprite sheets, particles    4 MiB
-    Table,          // JSON data tables                               4 MiB
-    Config,         // the user's `key = value` file                 64 KiB
-    Script,         // a headless scenario                            4 MiB
-    Other,          // anything else read whole                      16 MiB
+    Image,         // PNG or JPEG                                  16 MiB
+    Sound,         // a sound effect: WAV, Ogg Vorbis, MP3          16 MiB
+    Music,         // a background tune                             64 MiB
+    Font,          // TrueType                                      32 MiB
+    PropertyList,  // XML: preload list, sprite sheets, particles    4 MiB
+    Table,         // JSON data tables                               4 MiB
+    Config,        // the user's `key = value` file                 64 KiB
+    Script,        // a headless scenario                            4 MiB
+    Other,         // anything else read whole                      16 MiB
 };
 
 class FileUtils {
@@ -95,8 +95,8 @@ private:
     bool rememberFailure(const std::string& path) const;  // false when it was known already
     bool hasFailed(const std::string& path) const;
 
-    mutable std::mutex m_mutex;           // guards every member against worker-thread readers
-    std::string m_root;                   // without a trailing slash; "" is the current directory
+    mutable std::mutex m_mutex;  // guards every member against worker-thread readers
+    std::string m_root;          // without a trailing slash; "" is the current directory
     mutable std::set<std::string> m_failed;  // resource paths that failed; cleared with the root
 };
 

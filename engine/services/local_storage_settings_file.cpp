@@ -141,9 +141,10 @@ bool SettingsStore::openBacking(const std::string& path) {
                     path.c_str(), error.c_str());
                 return false;
             }
-            ENG_ERROR("settings store %s is unreadable (not a JSON object); copied aside to %s, "
-                      "starting fresh",
-                      path.c_str(), aside.c_str());
+            ENG_ERROR(
+                "settings store %s is unreadable (not a JSON object); copied aside to %s, "
+                "starting fresh",
+                path.c_str(), aside.c_str());
         } else {
             const rapidjson::Document& read = document;
             for (auto member = read.MemberBegin(); member != read.MemberEnd(); ++member) {

@@ -17,8 +17,7 @@ void NotificationCenter::addObserver(Ref* owner, const std::string& name, Handle
     add(owner, owner, name, std::move(handler));
 }
 
-void NotificationCenter::addObserver(const void* owner, const std::string& name,
-                                     Handler handler) {
+void NotificationCenter::addObserver(const void* owner, const std::string& name, Handler handler) {
     add(owner, nullptr, name, std::move(handler));
 }
 

@@ -35,7 +35,7 @@ void SettingsStore::close() {
 bool SettingsStore::open(const std::string& path, const std::string& vfs) {
     close();
     m_path = path;
-    m_vfs = vfs;  // the SQLite file's; the browser's store has no choice to make
+    m_vfs = vfs;            // the SQLite file's; the browser's store has no choice to make
     m_warnedMemory = true;  // from here on, memory-only is reported by open() itself
     if (path.empty()) {
         ENG_ERROR(

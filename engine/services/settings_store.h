@@ -88,15 +88,16 @@ private:
     static std::string corruptName(const std::string& path);
     void warnMemoryOnce() const;
     bool writeAll(const std::vector<std::pair<std::string, int>>& values);  // persist or lose
-    void loseFile(const std::string& what, const std::string& error);  // logs why, drops the backing; values stay in memory
+    void loseFile(const std::string& what,
+                  const std::string& error);  // logs why, drops the backing; values stay in memory
 
     std::string m_path;
     std::string m_vfs;
     std::map<std::string, int> m_values;  // every stored value; the backing mirrors it when open
     std::unique_ptr<Backing, BackingDeleter> m_backing;  // null while values live in memory only
-    mutable bool m_warnedMemory = false;  // the "not opened" warning was logged
-    int m_batchDepth = 0;                 // batches open now; writes wait while above 0
-    std::map<std::string, int> m_pending; // written in the open batch, not yet on disk
+    mutable bool m_warnedMemory = false;                 // the "not opened" warning was logged
+    int m_batchDepth = 0;                  // batches open now; writes wait while above 0
+    std::map<std::string, int> m_pending;  // written in the open batch, not yet on disk
 };
 
 // A scope whose writes to the store reach the disk together, all or none, when it ends:

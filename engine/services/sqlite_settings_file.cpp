@@ -242,8 +242,8 @@ bool SettingsStore::openBacking(const std::string& path) {
             // The file stays as it is; the session gets what can be read without writing.
             file.reset();
             std::error_code ec;
-            const bool loaded = fs::is_regular_file(path, ec) &&
-                                readWithoutWriting(path, m_vfs, m_values);
+            const bool loaded =
+                fs::is_regular_file(path, ec) && readWithoutWriting(path, m_vfs, m_values);
             ENG_ERROR(
                 "settings store %s cannot be opened (%s); %s, progress will not be saved",
                 path.c_str(), reason.c_str(),

@@ -13,8 +13,8 @@ bool isSpace(char c) {
 
 // Names end at whitespace or markup; anything else (letters of any script too) belongs to them.
 bool isNameChar(char c) {
-    return !isSpace(c) && c != '<' && c != '>' && c != '/' && c != '=' && c != '"' &&
-           c != '\'' && c != '&' && c != '\0';
+    return !isSpace(c) && c != '<' && c != '>' && c != '/' && c != '=' && c != '"' && c != '\'' &&
+           c != '&' && c != '\0';
 }
 
 void appendUtf8(std::string& out, uint32_t code) {
@@ -51,11 +51,16 @@ bool decodeText(std::string_view raw, std::string& out) {
             continue;
         }
         const std::string_view name = raw.substr(i + 1, end - i - 1);
-        if (name == "lt") out += '<';
-        else if (name == "gt") out += '>';
-        else if (name == "amp") out += '&';
-        else if (name == "quot") out += '"';
-        else if (name == "apos") out += '\'';
+        if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "amp")
+            out += '&';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
         else if (!name.empty() && name[0] == '#') {
             const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
             const std::string digits(name.substr(hex ? 2 : 1));
@@ -129,7 +134,8 @@ bool XmlDocument::parse(std::string_view xml) {
         const std::string_view rest = xml.substr(at);
         if (rest.starts_with("<?")) {
             const size_t end = xml.find("?>", at + 2);
-            if (end == std::string_view::npos) return fail("unterminated processing instruction", at);
+            if (end == std::string_view::npos)
+                return fail("unterminated processing instruction", at);
             at = end + 2;
         } else if (rest.starts_with("<!--")) {
             const size_t end = xml.find("-->", at + 4);
@@ -208,7 +214,8 @@ bool XmlDocument::parse(std::string_view xml) {
                 if (i >= n || xml[i] != '=') return fail("attribute without a value", nameStart);
                 ++i;
                 while (i < n && isSpace(xml[i])) ++i;
-                if (i >= n || (xml[i] != '"' && xml[i] != '\'')) return fail("unquoted attribute value", i);
+                if (i >= n || (xml[i] != '"' && xml[i] != '\''))
+                    return fail("unquoted attribute value", i);
                 const size_t close = xml.find(xml[i], i + 1);
                 if (close == std::string_view::npos) return fail("unterminated attribute value", i);
                 if (xml.substr(i + 1, close - i - 1).find('<') != std::string_view::npos)
@@ -229,7 +236,8 @@ bool XmlDocument::parse(std::string_view xml) {
 
 int XmlDocument::firstChildElement(int index) const {
     int child = node(index).firstChild;
-    while (child != kNone && node(child).kind != Node::Kind::Element) child = node(child).nextSibling;
+    while (child != kNone && node(child).kind != Node::Kind::Element)
+        child = node(child).nextSibling;
     return child;
 }
 

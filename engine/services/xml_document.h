@@ -22,9 +22,9 @@ public:
     struct Node {
         enum class Kind { Element, Text };
         Kind kind = Kind::Element;
-        std::string name;      // element name; empty for text
-        std::string text;      // decoded text; empty for elements
-        size_t offset = 0;     // byte offset of the element's '<' or of the text's first byte
+        std::string name;   // element name; empty for text
+        std::string text;   // decoded text; empty for elements
+        size_t offset = 0;  // byte offset of the element's '<' or of the text's first byte
         int firstChild = kNone;
         int nextSibling = kNone;
     };

@@ -43,12 +43,12 @@ TEST(ScreenImagesTest, EveryPictureTheScreensLoadIsGenerated) {
         "LevelSelect/ToPlay.png",     "LevelSelect/ToPlaySelect.png",
         "LevelSelect/WaitPlay.png",   "LevelSelect/WaitPlaySelect.png",
         "LevelSelect/Star_1.png",     "LevelSelect/Star_2.png",
-        "LevelSelect/Star_3.png",
-        "GameMenu/GameMenuBg.png",    "GameMenu/MenuTitle.png",
-        "GameMenu/GameState.png",     "GameSelect/Level.png",
-        "GameSelect/LevelTitle.png",  "GameSelect/Classian.png",
-        "GameSelect/ClassTitle.png",  "GameSelect/WaitTo.png",
-        "GameSelect/Comingsoon.png",  "GameSelect/Store.png",
+        "LevelSelect/Star_3.png",     "GameMenu/GameMenuBg.png",
+        "GameMenu/MenuTitle.png",     "GameMenu/GameState.png",
+        "GameSelect/Level.png",       "GameSelect/LevelTitle.png",
+        "GameSelect/Classian.png",    "GameSelect/ClassTitle.png",
+        "GameSelect/WaitTo.png",      "GameSelect/Comingsoon.png",
+        "GameSelect/Store.png",
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -85,9 +85,8 @@ TEST(ScreenImagesTest, DigitAtlasesHoldOneInkedCellPerGlyph) {
 
 TEST(ScreenImagesTest, PicturesSpanWhatTheyAreScaledAndPlacedBy) {
     // Scaled by the visible width / 960 to cover the screen; 640 covers the design height.
-    for (const char* name :
-         {"PauseScene/PauseScene.png", "GameMain/Hint.png", "LevelSelect/LevelSelect.png",
-          "GameMenu/GameMenuBg.png"}) {
+    for (const char* name : {"PauseScene/PauseScene.png", "GameMain/Hint.png",
+                             "LevelSelect/LevelSelect.png", "GameMenu/GameMenuBg.png"}) {
         SCOPED_TRACE(name);
         const eng::Image image = load(name);
         EXPECT_EQ(image.width, 960);
@@ -130,7 +129,8 @@ TEST(ScreenImagesTest, LevelButtonsFitTheirColumnsAndTheFrameHoldsThem) {
     // and shows them through a socket cut where each one lies.
     EXPECT_GE(frame.width / 2.0, 420 + load("LevelSelect/GoNext.png").width / 2.0);
     for (const int side : {-1, 1})
-        EXPECT_EQ(alphaAt(frame, static_cast<int>(frame.width / 2 + side * 420), frame.height / 2), 0)
+        EXPECT_EQ(alphaAt(frame, static_cast<int>(frame.width / 2 + side * 420), frame.height / 2),
+                  0)
             << side;
     for (int i = 1; i <= 3; ++i)
         EXPECT_LE(load("LevelSelect/Star_" + std::to_string(i) + ".png").width, 36);

@@ -132,9 +132,13 @@ TEST(SoundFileLength, DamagedFilesReadAgainAndAgainLeaveTheHeapFlat) {
     flipped[40] = static_cast<char>(flipped[40] ^ 0x5a);  // inside the identification header
     const std::string wav = audio_test::wavBytes(100);
     const std::vector<std::string> damaged = {
-        ogg.substr(0, 60),   ogg.substr(0, 200),      ogg.substr(0, 3000),
-        flipped,             "OggS" + std::string(300, '\x7f'),
-        wav.substr(0, 30),   std::string(2000, '\xff'),  // frame sync bytes and nothing else
+        ogg.substr(0, 60),
+        ogg.substr(0, 200),
+        ogg.substr(0, 3000),
+        flipped,
+        "OggS" + std::string(300, '\x7f'),
+        wav.substr(0, 30),
+        std::string(2000, '\xff'),  // frame sync bytes and nothing else
     };
     std::vector<std::string> paths;
     for (size_t i = 0; i < damaged.size(); ++i) {

@@ -35,9 +35,13 @@ TEST(FloatText, MatchesToCharsAcrossEveryMagnitude) {
 }
 
 TEST(FloatText, NumbersTheGameWrites) {
-    const float cases[] = {0.f, -0.f, 1.f, 100.f, 1e6f, 123456790.f, 0.1f, 1.f / 60.f,
-                           960.f, 640.5f, -12.25f, 1e-5f, 3.4028235e38f,
-                           std::numeric_limits<float>::denorm_min()};
+    const float cases[] = {0.f,           -0.f,
+                           1.f,           100.f,
+                           1e6f,          123456790.f,
+                           0.1f,          1.f / 60.f,
+                           960.f,         640.5f,
+                           -12.25f,       1e-5f,
+                           3.4028235e38f, std::numeric_limits<float>::denorm_min()};
     for (float value : cases) EXPECT_EQ(eng::shortestFloatText(value), reference(value)) << value;
 }
 

@@ -53,14 +53,23 @@ TEST(FramePacer, RunsAtTheDisplaysRateOrTheFrameIntervalWhicheverIsSlower) {
     };
     const Case cases[] = {
         {"vsync that holds at 60 Hz", {true, true, 60}, true, 600, true},
-        {"vsync that holds at 144 Hz keeps the display's rate", {true, true, 144}, true, 1440,
+        {"vsync that holds at 144 Hz keeps the display's rate",
+         {true, true, 144},
+         true,
+         1440,
          true},
         // One check window runs unpaced (about 60 ms) before the loop paces itself.
-        {"vsync claimed but presents return at once", {true, false, 60}, true,
-         600 + eng::FramePacer::kCheckedFrames, false},
+        {"vsync claimed but presents return at once",
+         {true, false, 60},
+         true,
+         600 + eng::FramePacer::kCheckedFrames,
+         false},
         {"no vsync", {false, false, 60}, true, 600, false},
         {"no vsync on a 30 Hz display", {false, false, 30}, true, 300, false},
-        {"no vsync on a 144 Hz display keeps the frame interval", {false, false, 144}, true, 600,
+        {"no vsync on a 144 Hz display keeps the frame interval",
+         {false, false, 144},
+         true,
+         600,
          false},
         {"a stopped game that presents nothing, vsync or not", {true, true, 60}, false, 600, true},
     };

@@ -85,8 +85,8 @@ protected:
         m_startFrame = m_frameNo;
         m_owner->scheduleOnce([this](float) { m_oneShot.push_back(m_frameNo - m_startFrame); },
                               0.1f, "once");
-        m_owner->schedule([this](float) { m_repeats.push_back(m_frameNo - m_startFrame); },
-                          0.05f, "repeat");
+        m_owner->schedule([this](float) { m_repeats.push_back(m_frameNo - m_startFrame); }, 0.05f,
+                          "repeat");
         m_moved->runAction(eng::MoveBy::create(0.1f, {60.f, 0.f}));
     }
 
@@ -104,7 +104,9 @@ struct Caller {
     const char* name;
     std::function<void(FrameTimingTest&, Start)> arrange;
 };
-void PrintTo(const Caller& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Caller& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FrameTimingCallers : public FrameTimingTest, public testing::WithParamInterface<Caller> {};
 
@@ -117,9 +119,9 @@ TEST_P(FrameTimingCallers, OneShotsRepeatsAndActionsCountFromTheNextFrame) {
 
     EXPECT_EQ(m_oneShot, (std::vector<int>{6}));
     EXPECT_EQ(m_repeats, (std::vector<int>{3, 6}));
-    EXPECT_THAT(m_positions, testing::Pointwise(testing::FloatNear(1e-3f),
-                                                std::vector<float>{0, 10, 20, 30, 40, 50, 60, 60,
-                                                                   60}));
+    EXPECT_THAT(m_positions,
+                testing::Pointwise(testing::FloatNear(1e-3f),
+                                   std::vector<float>{0, 10, 20, 30, 40, 50, 60, 60, 60}));
 }
 
 const Caller kCallers[] = {
@@ -139,9 +141,7 @@ const Caller kCallers[] = {
          t.scene()->scheduleOnce([start](float) { start(); }, 0.f, "caller");
      }},
     {"ActionCallBack",
-     [](FrameTimingTest& t, Start start) {
-         t.scene()->runAction(eng::CallFunc::create(start));
-     }},
+     [](FrameTimingTest& t, Start start) { t.scene()->runAction(eng::CallFunc::create(start)); }},
     {"TouchBegan",
      [](FrameTimingTest& t, Start start) {
          auto* listener = eng::EventListenerTouchOneByOne::create();
@@ -181,8 +181,8 @@ const Caller kCallers[] = {
      }},
     {"NotificationObserver",
      [](FrameTimingTest& t, Start start) {
-         eng::NotificationCenter::getInstance()->addObserver(
-             t.scene(), "GameMain", [start](eng::Ref*) { start(); });
+         eng::NotificationCenter::getInstance()->addObserver(t.scene(), "GameMain",
+                                                             [start](eng::Ref*) { start(); });
          t.director()->setInputHook([director = t.director()] {
              director->setInputHook(nullptr);  // only a pointer copied to the stack is used after
              eng::NotificationCenter::getInstance()->postNotification("GameMain");

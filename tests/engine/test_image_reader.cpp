@@ -281,7 +281,8 @@ TEST(PngKinds, EveryColourTypeAndDepthDecodesToStraightRgba) {
         {"rgb_split_idat.png", 3, 3, 1, 1, {80, 40, 80, 255}},
     };
     for (const PixelCase& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.x) + "," +
+                     std::to_string(c.y));
         eng::Image image;
         std::string error, warning;
         ASSERT_TRUE(eng::loadImageFile(

@@ -255,15 +255,15 @@ TEST_F(SpriteSheetTest, UnreadableSheetsAddNothing) {
 // naming the sheet, the frame and the key, and the others still load.
 struct SheetFrameCase {
     const char* name;
-    const char* keys;      // the frame's dictionary
-    const char* badKey;    // null: the frame loads
+    const char* keys;    // the frame's dictionary
+    const char* badKey;  // null: the frame loads
 };
 
 const SheetFrameCase kSheetFrames[] = {
     // Accepted: the image's last texels, a turned frame that fits turned, spaces, untrimmed.
     {"edge.png", "<key>frame</key><string>{{8,8},{8,4}}</string>", nullptr},
-    {"turned-fits.png",
-     "<key>frame</key><string>{{0,0},{12,4}}</string><key>rotated</key><true/>", nullptr},
+    {"turned-fits.png", "<key>frame</key><string>{{0,0},{12,4}}</string><key>rotated</key><true/>",
+     nullptr},
     {"spaced.png",
      "<key>frame</key><string> { {1, 1} , {2,2} } </string>"
      "<key>offset</key><string>{ -4096 , 4096 }</string>",
@@ -290,8 +290,7 @@ const SheetFrameCase kSheetFrames[] = {
     {"past-bottom.png", "<key>frame</key><string>{{0,9},{4,4}}</string>", "frame"},
     {"turned-past-bottom.png",
      "<key>frame</key><string>{{0,0},{16,4}}</string><key>rotated</key><true/>", "frame"},
-    {"old-rect-nan.png", "<key>textureRect</key><string>{{0,0},{nan,4}}</string>",
-     "textureRect"},
+    {"old-rect-nan.png", "<key>textureRect</key><string>{{0,0},{nan,4}}</string>", "textureRect"},
     {"nan-offset.png",
      "<key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>{nan,0}</string>",
      "offset"},
@@ -579,13 +578,19 @@ TEST_F(ParticleTest, ResetStartsAStoppedSprayAgain) {
 // Every particle's size and colour run from start to end over its own life, so each drawn quad's
 // side must match its alpha, whichever particles died before it and whatever took their place.
 TEST_F(ParticleTest, EveryQuadKeepsItsOwnParticlesSizeAndColourAsOthersDie) {
-    eng::ValueMap definition{
-        {"maxParticles", 40},          {"emissionRate", 80.0},      {"particleLife", 0.4},
-        {"particleLifeVariance", 0.2}, {"speed", 120.0},            {"angleVariance", 180.0},
-        {"gravityY", -200.0},          {"startSize", 8.0},          {"endSize", 2.0},
-        {"spin", 90.0},                {"spinVariance", 90.0},
-        {"startColor", eng::ValueVector{1.0, 0.5, 0.0, 1.0}},
-        {"endColor", eng::ValueVector{1.0, 0.0, 0.0, 0.0}}};
+    eng::ValueMap definition{{"maxParticles", 40},
+                             {"emissionRate", 80.0},
+                             {"particleLife", 0.4},
+                             {"particleLifeVariance", 0.2},
+                             {"speed", 120.0},
+                             {"angleVariance", 180.0},
+                             {"gravityY", -200.0},
+                             {"startSize", 8.0},
+                             {"endSize", 2.0},
+                             {"spin", 90.0},
+                             {"spinVariance", 90.0},
+                             {"startColor", eng::ValueVector{1.0, 0.5, 0.0, 1.0}},
+                             {"endColor", eng::ValueVector{1.0, 0.0, 0.0, 0.0}}};
     eng::ParticleSystem* spray = eng::ParticleSystem::createWithDefinition(definition, "inline");
     spray->setPosition(320, 180);
     m_scene->addChild(spray);

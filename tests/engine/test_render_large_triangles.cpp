@@ -67,9 +67,11 @@ TEST_P(LargeTriangle, ShowsTheTexelsUnderItAndNothingBeside) {
     const Case& c = GetParam();
     for (const bool blended : {false, true}) {
         SCOPED_TRACE(blended ? "blended" : "copied");
-        std::unique_ptr<SdlRenderDevice> device = SdlRenderDevice::createOffscreen(c.width, c.height);
+        std::unique_ptr<SdlRenderDevice> device =
+            SdlRenderDevice::createOffscreen(c.width, c.height);
         ASSERT_TRUE(device);
-        const TextureId picture = device->createTexture(positionPicture(c.width, c.height, blended));
+        const TextureId picture =
+            device->createTexture(positionPicture(c.width, c.height, blended));
         ASSERT_NE(picture, 0u);
         const Color4B white{255, 255, 255, 255};
         std::vector<Vertex> triangle;
@@ -109,8 +111,8 @@ TEST_P(LargeTriangle, ShowsTheTexelsUnderItAndNothingBeside) {
         for (const Point& p : outside) {
             if (p.x < 0 || p.y < 0 || p.x >= c.width || p.y >= c.height) continue;
             const uint8_t* px = pixel(p);
-            EXPECT_EQ(px[0] | px[1] | px[2], 0) << "drawn beside the triangle at " << p.x << ","
-                                                << p.y;
+            EXPECT_EQ(px[0] | px[1] | px[2], 0)
+                << "drawn beside the triangle at " << p.x << "," << p.y;
         }
     }
 }

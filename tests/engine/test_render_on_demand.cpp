@@ -73,9 +73,9 @@ const Color4B kGrey{40, 40, 40, 255};
 
 void frameOfEveryKind(Painter& p) {
     p.device->clear(kGrey);
-    p.draw(0, rect(2, 2, 30, 30));                                   // opaque: copied
-    p.draw(0, rect(10, 10, 40, 40, {255, 255, 255, 100}));           // faded: blended
-    p.draw(1, rect(20, 5, 60, 50));                                  // straight alpha
+    p.draw(0, rect(2, 2, 30, 30));                                           // opaque: copied
+    p.draw(0, rect(10, 10, 40, 40, {255, 255, 255, 100}));                   // faded: blended
+    p.draw(1, rect(20, 5, 60, 50));                                          // straight alpha
     p.draw(-1, rect(0, 40, 64, 64, {0, 0, 200, 120}), BlendMode::Additive);  // plain colour
     p.device->present();
 }
@@ -102,7 +102,9 @@ const std::vector<Case> kCases = {
     {"draws after a frame without a clear land on it",
      {frameOfEveryKind, [](Painter& p) { p.draw(0, rect(50, 50, 64, 64)); }}},
     {"a render target drawn from and then drawn into again",
-     {[](Painter& p) { renderTargetFrame(p, {200, 0, 200, 255}); },
+     {[](Painter& p) {
+          renderTargetFrame(p, {200, 0, 200, 255});
+      },
       [](Painter& p) {
           // The kept frame shows the target: refilling it must not change that frame.
           p.device->setRenderTarget(p.textures[2]);

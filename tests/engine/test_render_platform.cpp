@@ -197,11 +197,8 @@ TEST_F(SdlPlatformTest, WindowIconIsReadFromTheResourcesAndMayBeMissing) {
         const char* resource;
         bool shown;
     } cases[] = {
-        {"icon.png", true},
-        {"missing.png", false},
-        {"text.png", false},
-        {"folder.png", false},
-        {"../icon.png", false},
+        {"icon.png", true},    {"missing.png", false}, {"text.png", false},
+        {"folder.png", false}, {"../icon.png", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.resource);

@@ -13,12 +13,12 @@
 #include <string>
 
 #include "engine/audio/sound_file_length.h"
+#include "engine/audio/virtual_mixer_backend.h"
+#include "engine/base/ref.h"
 #include "engine/render/image.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/label_ttf.h"
 #include "engine/services/file_utils.h"
-#include "engine/audio/virtual_mixer_backend.h"
-#include "engine/base/ref.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wav_file.h"
 
@@ -155,9 +155,15 @@ protected:
         const fs::path path = m_root / reader.name;
         fs::create_directories(path.parent_path());
         switch (kind) {
-            case Damage::Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
-            case Damage::Folder: fs::create_directories(path); break;
-            case Damage::DevZero: fs::create_symlink("/dev/zero", path); break;
+            case Damage::Fifo:
+                ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+                break;
+            case Damage::Folder:
+                fs::create_directories(path);
+                break;
+            case Damage::DevZero:
+                fs::create_symlink("/dev/zero", path);
+                break;
             case Damage::EscapingLink:
                 writeBytes(m_dir / "outside", reader.valid());
                 fs::create_symlink(m_dir / "outside", path);
@@ -168,9 +174,15 @@ protected:
                 fs::resize_file(path, FileUtils::sizeLimit(reader.kind) + 1);
                 break;
             }
-            case Damage::HugeHeader: writeBytes(path, pngHeader(1000000, 1000000)); break;
-            case Damage::Truncated: writeBytes(path, reader.valid().substr(0, 40)); break;
-            case Damage::Random: writeBytes(path, randomBytes(4096)); break;
+            case Damage::HugeHeader:
+                writeBytes(path, pngHeader(1000000, 1000000));
+                break;
+            case Damage::Truncated:
+                writeBytes(path, reader.valid().substr(0, 40));
+                break;
+            case Damage::Random:
+                writeBytes(path, randomBytes(4096));
+                break;
         }
     }
 
@@ -258,8 +270,7 @@ TEST(ImageHeader, DeclaredSizeIsCheckedBeforeDecoding) {
         SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 24)));
         eng::ImageHeader header;
         std::string error;
-        EXPECT_EQ(eng::readImageHeader(c.bytes.data(), c.bytes.size(), &header, &error),
-                  c.accepted)
+        EXPECT_EQ(eng::readImageHeader(c.bytes.data(), c.bytes.size(), &header, &error), c.accepted)
             << error;
         if (!c.accepted) {
             EXPECT_NE(error.find(c.reason), std::string::npos) << error;

@@ -43,9 +43,7 @@ protected:
         m_previousRoot = files()->getResourceRoot();
         files()->setResourceRoot(m_root.string() + "/");
     }
-    void TearDown() override {
-        files()->setResourceRoot(m_previousRoot);
-    }
+    void TearDown() override { files()->setResourceRoot(m_previousRoot); }
     static FileUtils* files() { return FileUtils::getInstance(); }
 
     test_support::TempDir m_tmp{"pelmora-files"};

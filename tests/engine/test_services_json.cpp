@@ -31,8 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         R"([{"day":1,"prop":[{"id":3,"num":1},{"id":6,"num":2}]},{"day":2}])",
         R"({"a":{"b":{"c":[1,[2,[3,{"d":null}]]]}},"e":[],"f":{}})",
         R"([true,false,null,0,-1,2147483648,-2147483649,18446744073709551615,1.5e300,-0.0])",
-        R"(["esc\"aped\\\n\u00e9\ud83c\udf49", "", "a\u0000b"])",
-        R"(  "just a string"  )", "42"));
+        R"(["esc\"aped\\\n\u00e9\ud83c\udf49", "", "a\u0000b"])", R"(  "just a string"  )", "42"));
 
 struct BadText {
     const char* name;
@@ -60,16 +59,17 @@ TEST_P(Refused, WithTheOffsetAndWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Refused,
-    testing::Values(BadText{"Empty", "", 0, "empty"},
-                    BadText{"Cut", R"([{"day":1,)", 10, ""},
+    testing::Values(BadText{"Empty", "", 0, "empty"}, BadText{"Cut", R"([{"day":1,)", 10, ""},
                     BadText{"TwoRoots", "[] []", 3, "root"},
                     BadText{"NulByte", std::string("[1]\0[2]", 7), 3, "NUL"},
                     BadText{"DeepArrays", std::string(100000, '['), 65, "deeper than 64"},
-                    BadText{"DeepObjects", [] {
-                        std::string t;
-                        for (int i = 0; i < 70; ++i) t += "{\"a\":";
-                        return t;
-                    }(), 64 * 5 + 1, "deeper than 64"}),
+                    BadText{"DeepObjects",
+                            [] {
+                                std::string t;
+                                for (int i = 0; i < 70; ++i) t += "{\"a\":";
+                                return t;
+                            }(),
+                            64 * 5 + 1, "deeper than 64"}),
     [](const testing::TestParamInfo<BadText>& info) { return info.param.name; });
 
 // Value comparison finds members by name, so a repeated key is checked by hand: both are kept,

@@ -230,7 +230,9 @@ protected:
     void TearDown() override { eng::Director::destroyInstance(); }
     static void frame() { eng::Director::getInstance()->mainLoop(1.f / 60.f); }
     static void post() { NotificationCenter::getInstance()->postNotification("AdvLayer"); }
-    static size_t observers() { return NotificationCenter::getInstance()->observerCount("AdvLayer"); }
+    static size_t observers() {
+        return NotificationCenter::getInstance()->observerCount("AdvLayer");
+    }
 
     eng::Scene* m_scene = nullptr;  // held by the director
     std::vector<std::string> m_log;
@@ -282,7 +284,9 @@ struct Leaving {
     size_t observersAfter;
     bool calledAfter;
 };
-void PrintTo(const Leaving& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const Leaving& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class BoundObserverLeaving : public BoundObserverTest,
                              public testing::WithParamInterface<Leaving> {};

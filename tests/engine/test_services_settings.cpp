@@ -301,7 +301,9 @@ struct FullDiskFile {
 sqlite3_io_methods s_fullDiskMethods;
 sqlite3_vfs s_fullDiskVfs;
 
-sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<FullDiskFile*>(f)->real; }
+sqlite3_file* real(sqlite3_file* f) {
+    return reinterpret_cast<FullDiskFile*>(f)->real;
+}
 
 int fullDiskOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* out) {
     sqlite3_vfs* inner = static_cast<sqlite3_vfs*>(vfs->pAppData);
@@ -504,9 +506,9 @@ public:
 struct TroubleCase {
     const char* name;
     std::unique_ptr<Trouble> (*make)(const std::string& path);
-    bool faultyVfs;             // open through the VFS that can fail reads
-    bool valuesReadable;        // the stored values are there for the session
-    const char* reason;         // what the log line gives as the reason
+    bool faultyVfs;       // open through the VFS that can fail reads
+    bool valuesReadable;  // the stored values are there for the session
+    const char* reason;   // what the log line gives as the reason
 };
 
 void PrintTo(const TroubleCase& c, std::ostream* os) {
@@ -554,33 +556,33 @@ TEST_P(StoreInTrouble, StaysInPlaceWithItsValuesAndTheSessionRunsInMemory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoreInTrouble,
-    testing::Values(
-        TroubleCase{"JournalFolder",
-                    [](const std::string& p) -> std::unique_ptr<Trouble> {
-                        return std::make_unique<FolderInTheJournalsPlace>(p);
-                    },
-                    false, true, "settings.db-journal is not a regular file"},
-        TroubleCase{"JournalPipe",
-                    [](const std::string& p) -> std::unique_ptr<Trouble> {
-                        return std::make_unique<PipeInTheJournalsPlace>(p);
-                    },
-                    false, true, "settings.db-journal is not a regular file"},
-        TroubleCase{"SharedLockOfAReader",
-                    [](const std::string& p) -> std::unique_ptr<Trouble> {
-                        return std::make_unique<HeldByAnotherConnection>(
-                            p, "BEGIN; SELECT count(*) FROM settings;");
-                    },
-                    false, true, "database is locked"},
-        TroubleCase{"ExclusiveLockOfAWriter",
-                    [](const std::string& p) -> std::unique_ptr<Trouble> {
-                        return std::make_unique<HeldByAnotherConnection>(p, "BEGIN EXCLUSIVE;");
-                    },
-                    false, false, "database is locked"},
-        TroubleCase{"ReadErrors",
-                    [](const std::string&) -> std::unique_ptr<Trouble> {
-                        return std::make_unique<FailingReads>();
-                    },
-                    true, false, "disk I/O error"}),
+    testing::Values(TroubleCase{"JournalFolder",
+                                [](const std::string& p) -> std::unique_ptr<Trouble> {
+                                    return std::make_unique<FolderInTheJournalsPlace>(p);
+                                },
+                                false, true, "settings.db-journal is not a regular file"},
+                    TroubleCase{"JournalPipe",
+                                [](const std::string& p) -> std::unique_ptr<Trouble> {
+                                    return std::make_unique<PipeInTheJournalsPlace>(p);
+                                },
+                                false, true, "settings.db-journal is not a regular file"},
+                    TroubleCase{"SharedLockOfAReader",
+                                [](const std::string& p) -> std::unique_ptr<Trouble> {
+                                    return std::make_unique<HeldByAnotherConnection>(
+                                        p, "BEGIN; SELECT count(*) FROM settings;");
+                                },
+                                false, true, "database is locked"},
+                    TroubleCase{"ExclusiveLockOfAWriter",
+                                [](const std::string& p) -> std::unique_ptr<Trouble> {
+                                    return std::make_unique<HeldByAnotherConnection>(
+                                        p, "BEGIN EXCLUSIVE;");
+                                },
+                                false, false, "database is locked"},
+                    TroubleCase{"ReadErrors",
+                                [](const std::string&) -> std::unique_ptr<Trouble> {
+                                    return std::make_unique<FailingReads>();
+                                },
+                                true, false, "disk I/O error"}),
     [](const testing::TestParamInfo<TroubleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, ValuesThatAreNotThirtyTwoBitIntegersReadAsZeroOncePerKey) {
@@ -594,8 +596,13 @@ TEST_F(SettingsStoreTest, ValuesThatAreNotThirtyTwoBitIntegersReadAsZeroOncePerK
     SettingsStore store;
     EXPECT_TRUE(store.open(m_path));
     std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(store.keys(), (Pairs{{"big", 0}, {"blob", 0}, {"esc\x1b", 5}, {"low", 0},
-                                   {"ok", INT_MIN}, {"real", 0}, {"text", 0}}));
+    EXPECT_EQ(store.keys(), (Pairs{{"big", 0},
+                                   {"blob", 0},
+                                   {"esc\x1b", 5},
+                                   {"low", 0},
+                                   {"ok", INT_MIN},
+                                   {"real", 0},
+                                   {"text", 0}}));
     EXPECT_EQ(lines(log, "does not hold a 32-bit integer"), 5u) << log;
     for (const char* key : {"key big ", "key low ", "key real ", "key text ", "key blob "})
         EXPECT_NE(log.find(key), std::string::npos) << key;
@@ -670,7 +677,8 @@ TEST_P(UnwritableSettingsStore, IsLeftInPlaceAndTheSessionRunsInMemory) {
         const int after = store.getIntegerForKey("Max_Score");
         const std::string log = testing::internal::GetCapturedStderr();
         if (persistent || store.isPersistent()) return "claims to be persistent";
-        if (best != (c.valuesReadable ? 77 : 0)) return "best score read as " + std::to_string(best);
+        if (best != (c.valuesReadable ? 77 : 0))
+            return "best score read as " + std::to_string(best);
         if (saved) return "a write to an unwritable store reported success";
         if (after != 90) return "the session lost a value";
         if (lines(log, "progress will not be saved") != 1 || log.find(path) == std::string::npos)
@@ -692,7 +700,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PermissionCase{"WritableFileInAReadOnlyFolder", 0666, 0555, true,
                                    "the folder cannot be written"},
                     PermissionCase{"UnreadableFile", 0000, 0755, false, "Permission denied"}),
-    [](const testing::TestParamInfo<PermissionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PermissionCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // --- Batches ---
 

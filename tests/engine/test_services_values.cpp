@@ -49,8 +49,10 @@ TEST(ValueConversion, NumbersThatDoNotFitReadAsZero) {
 }
 
 TEST(ValueConversion, CheckedLookupsGiveTheDefaultAndNameTheFileAndKey) {
-    ValueMap map{{"big", Value(3222222222.0)}, {"nan", Value(std::nan(""))},
-                 {"text", Value("many")},      {"ok", Value(7)},
+    ValueMap map{{"big", Value(3222222222.0)},
+                 {"nan", Value(std::nan(""))},
+                 {"text", Value("many")},
+                 {"ok", Value(7)},
                  {"list", Value(ValueVector{})}};
     testing::internal::CaptureStderr();
     EXPECT_EQ(eng::valueIntInRange(map, "big", 5, 0, 100, "fx.plist"), 5);
@@ -82,14 +84,18 @@ TEST(ParticleDefinition, CapsHoldWhateverTheFileSays) {
         {"huge maxParticles", {{"maxParticles", Value(3222222222.0)}}},
         {"huger maxParticles", {{"maxParticles", Value(99999999999.0)}}},
         {"endless life and duration",
-         {{"particleLife", Value(1e30)}, {"duration", Value(-1.0)},
+         {{"particleLife", Value(1e30)},
+          {"duration", Value(-1.0)},
           {"particleLifeVariance", Value(1e30)}}},
         {"NaN colours",
          {{"startColor", Value(ValueVector{Value(nan), Value(1.0), Value(1.0), Value(1.0)})},
           {"endColor", Value(ValueVector{Value(0.5), Value(nan), Value(1.0), Value(nan)})}}},
         {"NaN everywhere",
-         {{"speed", Value(nan)}, {"startSize", Value(nan)}, {"emissionRate", Value(nan)},
-          {"gravityX", Value(nan)}, {"spin", Value(1e38)}}},
+         {{"speed", Value(nan)},
+          {"startSize", Value(nan)},
+          {"emissionRate", Value(nan)},
+          {"gravityX", Value(nan)},
+          {"spin", Value(1e38)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -110,10 +116,12 @@ TEST(ParticleDefinition, CapsHoldWhateverTheFileSays) {
 }
 
 TEST(ParticleDefinition, AWorkingDefinitionStaysAsWritten) {
-    ValueMap definition{{"maxParticles", Value(60)},   {"duration", Value(0.15)},
-                        {"particleLife", Value(0.65)}, {"emissionRate", Value(400.0)},
-                        {"startColor", Value(ValueVector{Value(1.0), Value(0.5), Value(0.0),
-                                                         Value(1.0)})}};
+    ValueMap definition{
+        {"maxParticles", Value(60)},
+        {"duration", Value(0.15)},
+        {"particleLife", Value(0.65)},
+        {"emissionRate", Value(400.0)},
+        {"startColor", Value(ValueVector{Value(1.0), Value(0.5), Value(0.0), Value(1.0)})}};
     testing::internal::CaptureStderr();
     eng::ParticleSystem* system = eng::ParticleSystem::createWithDefinition(definition, "Red");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -30,8 +30,8 @@
 #include "play/CPlayer.h"
 #include "status/CPlayerLife.h"
 #include "status/CPlayerScore.h"
-#include "tests/support/temp_dir.h"
 #include "status/GetPlayTime.h"
+#include "tests/support/temp_dir.h"
 
 namespace game_test {
 

@@ -2,7 +2,6 @@
 // time), the effect table, stopping the bomb fuse, a refused start, the two switches and music.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -50,9 +49,7 @@ protected:
         m_music = sound_test::ResetSoundManager();
         m_asked.clear();
     }
-    void TearDown() override {
-        eng::AudioEngine::end();
-    }
+    void TearDown() override { eng::AudioEngine::end(); }
 
     // How many times `file` was started (each start resolves its name once).
     int starts(const std::string& file) const {

@@ -52,7 +52,8 @@ protected:
         eng::FileUtils::getInstance()->setResourceRoot(m_resources.path());
         testing::internal::CaptureStderr();
         GiftManage::getInstance()->initialize();
-        if (PlayerProp::getInstance()->getPlayerProp().empty()) PlayerProp::getInstance()->ReadProp();
+        if (PlayerProp::getInstance()->getPlayerProp().empty())
+            PlayerProp::getInstance()->ReadProp();
         return testing::internal::GetCapturedStderr();
     }
     std::string grant(int gift) {
@@ -67,7 +68,7 @@ protected:
     test_support::TempDir m_resources{"pelmora-gifts"};
     std::string m_previousRoot;
     std::vector<std::string> m_posted;  // the notifications the grant posted, in order
-    std::vector<int> m_item1OnDisk;      // item 1's stored count as each one was delivered
+    std::vector<int> m_item1OnDisk;     // item 1's stored count as each one was delivered
 };
 
 TEST_F(GiftTest, AnOfferGiftAddsEachLineStoresTheCountsThenPostsAdvLayerAndGameMain) {
@@ -139,12 +140,12 @@ TEST_F(GiftTest, GiftsAndLinesWithoutAValidIdOrNameAreSkippedAndNamed) {
       {"id": 9, "name": "Prop not a list", "prop": {"id": 1, "num": 1}},
       "gift"
     ])");
-    for (const char* line : {"gift 0: \"id\" is missing", "gift 1: \"name\" is missing",
-                             "gift 2: \"name\" is not a string", "gift 3: \"id\" is not an integer",
-                             "gift 4: prop line 0: \"id\" is missing",
-                             "gift 4: prop line 1: \"num\" is not an integer",
-                             "gift 4: prop line 3 is not an object",
-                             "gift 5: \"prop\" is not an array", "gift 6 is not an object"})
+    for (const char* line :
+         {"gift 0: \"id\" is missing", "gift 1: \"name\" is missing",
+          "gift 2: \"name\" is not a string", "gift 3: \"id\" is not an integer",
+          "gift 4: prop line 0: \"id\" is missing",
+          "gift 4: prop line 1: \"num\" is not an integer", "gift 4: prop line 3 is not an object",
+          "gift 5: \"prop\" is not an array", "gift 6 is not an object"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     testing::internal::CaptureStderr();
     for (int id : {5, 6, 7}) EXPECT_EQ(GiftManage::getInstance()->getGiftToId(id), nullptr) << id;
@@ -179,10 +180,16 @@ TEST(ShippedGifts, GiftsOneToTenHoldWhatTheScreensPromise) {
     EXPECT_EQ(log, "");
     using Lines = std::vector<std::pair<int, int>>;
     const std::vector<std::pair<const char*, Lines>> expected = {
-        {"Starter Pack", {{1, 2}, {2, 1}}},           {"Level Pack", {{5, 1}, {6, 1}, {3, 1}}},
-        {"Fruit Pack", {{2, 1}, {4, 1}, {1, 1}}},     {"Comeback Pack", {{1, 2}, {3, 1}}},
-        {"Extra Life x3", {{1, 3}}},  {"Double Score x3", {{2, 3}}}, {"Slow Fruit x3", {{3, 3}}},
-        {"Bomb Shield x3", {{4, 3}}}, {"Extra Fruit x3", {{5, 3}}},  {"Extra Time x3", {{6, 3}}},
+        {"Starter Pack", {{1, 2}, {2, 1}}},
+        {"Level Pack", {{5, 1}, {6, 1}, {3, 1}}},
+        {"Fruit Pack", {{2, 1}, {4, 1}, {1, 1}}},
+        {"Comeback Pack", {{1, 2}, {3, 1}}},
+        {"Extra Life x3", {{1, 3}}},
+        {"Double Score x3", {{2, 3}}},
+        {"Slow Fruit x3", {{3, 3}}},
+        {"Bomb Shield x3", {{4, 3}}},
+        {"Extra Fruit x3", {{5, 3}}},
+        {"Extra Time x3", {{6, 3}}},
     };
     ASSERT_EQ(gifts.size(), expected.size());
     for (size_t i = 0; i < gifts.size(); ++i) {

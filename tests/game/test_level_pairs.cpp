@@ -99,13 +99,12 @@ TEST_F(LevelPairs, EveryTwoLevelsThrowDifferentlyOrVisiblyApartInTheirFirstThirt
             if (plays[size_t(a)].throws != plays[size_t(b)].throws) continue;
             const float gap = LargestGap(plays[size_t(a)], plays[size_t(b)]);
             apartOnlyInTheAir << " " << a + 1 << "/" << b + 1 << " (" << gap << " points)";
-            EXPECT_GE(gap, kVisibleGap) << "levels " << a + 1 << " and " << b + 1
-                                        << " throw alike and part by " << gap
-                                        << " points at most in " << kFrames << " frames";
+            EXPECT_GE(gap, kVisibleGap)
+                << "levels " << a + 1 << " and " << b + 1 << " throw alike and part by " << gap
+                << " points at most in " << kFrames << " frames";
         }
-    std::cout << "levels that throw alike:" << (apartOnlyInTheAir.str().empty() ? " none"
-                                                   : apartOnlyInTheAir.str())
-              << "\n";
+    std::cout << "levels that throw alike:"
+              << (apartOnlyInTheAir.str().empty() ? " none" : apartOnlyInTheAir.str()) << "\n";
 }
 
 }  // namespace

@@ -23,8 +23,12 @@ using Store = std::map<std::string, int>;
 
 // Result n of the writer below: level (n - 1) % 16 + 1, score n, n % 4 stars. The scores rise,
 // so every result beats the level's best and the level end stores it.
-int LevelOf(int n) { return (n - 1) % 16 + 1; }
-int StarsOf(int n) { return n % 4; }
+int LevelOf(int n) {
+    return (n - 1) % 16 + 1;
+}
+int StarsOf(int n) {
+    return n % 4;
+}
 
 // What the store holds once results 1 to n are stored, worked out apart from PlayerData.
 Store Expected(int n) {
@@ -59,13 +63,13 @@ Store Expected(int n) {
         const int level = LevelOf(n);
         if (data->findLevelData(level) >= n) _exit(4);
         {
-        eng::SettingsBatch batch;
-        data->SetLevelData(level, n);
-        data->SetStarNum(level, StarsOf(n));
-        data->SetPassLevel(level, StarsOf(n));
-        data->savePassLevel();
-        data->saveLevelData();
-        data->saveStarNum();
+            eng::SettingsBatch batch;
+            data->SetLevelData(level, n);
+            data->SetStarNum(level, StarsOf(n));
+            data->SetPassLevel(level, StarsOf(n));
+            data->savePassLevel();
+            data->saveLevelData();
+            data->saveStarNum();
         }
         const char done = 1;
         if (write(progress, &done, 1) != 1) _exit(5);
@@ -92,11 +96,12 @@ TEST_F(RecordsTest, AKilledWriterLeavesEachLevelResultWholeOrAbsent) {
         // moment of the next two.
         char done[2];
         const auto first = Clock::now();
-        ASSERT_EQ(read(pipeEnds[0], &done[0], 1), 1) << "the writer stopped before its first result";
+        ASSERT_EQ(read(pipeEnds[0], &done[0], 1), 1)
+            << "the writer stopped before its first result";
         const auto second = Clock::now();
         ASSERT_EQ(read(pipeEnds[0], &done[1], 1), 1) << "the writer stopped after one result";
-        const auto oneResult = std::chrono::duration_cast<std::chrono::microseconds>(
-            Clock::now() - second);
+        const auto oneResult =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - second);
         (void)first;
         usleep(useconds_t(std::uniform_int_distribution<long>(0, 2 * oneResult.count())(random)));
         kill(child, SIGKILL);

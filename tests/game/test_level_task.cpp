@@ -60,7 +60,8 @@ TEST_F(LevelTaskTest, EveryMemberIsReadAndTheFirstRecordOfALevelWins) {
         "  \"Bomb_Num\": 5, \"Speed\": 0.0123, \"Note\": \"members beyond the seven are ignored\"},"
         " {\"Level\": 7, \"Time\": 30.0, \"One_Star\": 1, \"Two_Star\": 2, \"Three_Star\": 3,"
         "  \"Bomb_Num\": 0, \"Speed\": 1},"
-        " " + Element(3) + "]");
+        " " +
+        Element(3) + "]");
     ASSERT_NE(task(3), nullptr);
     EXPECT_FLOAT_EQ(task(3)->m_fTime, 30.f);
     EXPECT_EQ(task(3)->m_iOneStar, 11);
@@ -91,24 +92,29 @@ struct BadElement {
 };
 
 TEST_F(LevelTaskTest, AnElementWithAMissingOrWrongMemberIsSkippedAndNamed) {
-    const std::string all = "\"Level\": 2, \"Time\": 45, \"One_Star\": 10, \"Two_Star\": 20, "
-                            "\"Three_Star\": 30, \"Bomb_Num\": 4";
+    const std::string all =
+        "\"Level\": 2, \"Time\": 45, \"One_Star\": 10, \"Two_Star\": 20, "
+        "\"Three_Star\": 30, \"Bomb_Num\": 4";
     const BadElement cases[] = {
         {"no Speed", "{" + all + "}", "element 1: \"Speed\" is missing"},
-        {"no Level", "{\"Time\": 4, \"One_Star\": 1, \"Two_Star\": 2, \"Three_Star\": 3, "
-                     "\"Bomb_Num\": 0, \"Speed\": 0.02}",
+        {"no Level",
+         "{\"Time\": 4, \"One_Star\": 1, \"Two_Star\": 2, \"Three_Star\": 3, "
+         "\"Bomb_Num\": 0, \"Speed\": 0.02}",
          "element 1: \"Level\" is missing"},
-        {"Level as text", Element(2, "\"Level\": \"2\", "), "element 1: \"Level\" is not an integer"},
+        {"Level as text", Element(2, "\"Level\": \"2\", "),
+         "element 1: \"Level\" is not an integer"},
         {"stars with a fraction", Element(2, "\"One_Star\": 1.5, "),
          "element 1: \"One_Star\" is not an integer"},
         {"bombs beyond int", Element(2, "\"Bomb_Num\": 3000000000, "),
          "element 1: \"Bomb_Num\" is out of the integer range"},
         {"negative beyond int", Element(2, "\"Three_Star\": -2147483649, "),
          "element 1: \"Three_Star\" is out of the integer range"},
-        {"time beyond float", Element(2, "\"Time\": 1e300, "), "element 1: \"Time\" is out of range"},
+        {"time beyond float", Element(2, "\"Time\": 1e300, "),
+         "element 1: \"Time\" is out of range"},
         {"negative time", Element(2, "\"Time\": -5, "), "element 1: \"Time\" is out of range"},
         {"speed of zero", Element(2, "\"Speed\": 0, "), "element 1: \"Speed\" is out of range"},
-        {"speed as text", Element(2, "\"Speed\": \"fast\", "), "element 1: \"Speed\" is not a number"},
+        {"speed as text", Element(2, "\"Speed\": \"fast\", "),
+         "element 1: \"Speed\" is not a number"},
         {"speed null", Element(2, "\"Speed\": null, "), "element 1: \"Speed\" is not a number"},
         {"a number", "17", "element 1 is not an object"},
         {"an array", "[" + Element(2) + "]", "element 1 is not an object"},
@@ -126,7 +132,7 @@ TEST_F(LevelTaskTest, AnElementWithAMissingOrWrongMemberIsSkippedAndNamed) {
 struct EmptyingFile {
     const char* name;
     std::string text;
-    bool exists;  // false: no file at all
+    bool exists;         // false: no file at all
     const char* logged;  // "" when nothing at all may be logged
 };
 

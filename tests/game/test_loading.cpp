@@ -86,7 +86,9 @@ std::string Str(const std::string& s) {
 // A sheet whose image holds one 8 x 8 cell called `frame`.
 std::string SheetXml(const std::string& frame) {
     return "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>"
-           "<key>" + frame + "</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict>"
+           "<key>" +
+           frame +
+           "</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict>"
            "</dict></dict></plist>\n";
 }
 
@@ -197,13 +199,11 @@ TEST_P(LoadingSheet, AddsTheFramesCutFromTheLoadedImageAndCountsTheEntry) {
     expectLeavesAfterOneSecond(layer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, LoadingSheet,
-                         ::testing::Values(SheetCase{"dir/sheet.plist", "dir/sheet.png",
-                                                     "dir/sheet.plist"},
-                                           SheetCase{"a/b/name.plist", "a/b/name.png",
-                                                     "b/name.plist"},
-                                           SheetCase{"dir/a.plist.bak", "dir/a.plist.png",
-                                                     "dir/a.plist.plist"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, LoadingSheet,
+    ::testing::Values(SheetCase{"dir/sheet.plist", "dir/sheet.png", "dir/sheet.plist"},
+                      SheetCase{"a/b/name.plist", "a/b/name.png", "b/name.plist"},
+                      SheetCase{"dir/a.plist.bak", "dir/a.plist.png", "dir/a.plist.plist"}));
 
 TEST_F(LoadingTest, EntriesThatCannotLoadStillCount) {
     image("ok.png", 8, 8);
@@ -227,9 +227,9 @@ TEST_F(LoadingTest, EntriesThatCannotLoadStillCount) {
 
 struct ListCase {
     const char* what;
-    bool written;       // false: no list file at all
-    std::string text;   // the list file
-    int total;          // entries counted
+    bool written;      // false: no list file at all
+    std::string text;  // the list file
+    int total;         // entries counted
 };
 
 class LoadingList : public LoadingTest, public ::testing::WithParamInterface<ListCase> {};
@@ -250,14 +250,12 @@ TEST_P(LoadingList, LeavesASecondLaterWithNothingToWaitFor) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, LoadingList,
     ::testing::Values(
-        ListCase{"Empty", true, ListXml({}), 0},
-        ListCase{"NoFile", false, "", 0},
+        ListCase{"Empty", true, ListXml({}), 0}, ListCase{"NoFile", false, "", 0},
         ListCase{"NotXml", true, "File_0 = a.png\n", 0},
         ListCase{"AnArray", true, "<plist><array><string>a.png</string></array></plist>", 0},
         // Two entries, so File_0 and File_1 are asked for; File_2 is never read.
-        ListCase{"KeyMissing", true, ListXml({{"File_0", "<integer>7</integer>"},
-                                              {"File_2", Str("never.png")}}),
-                 2},
+        ListCase{"KeyMissing", true,
+                 ListXml({{"File_0", "<integer>7</integer>"}, {"File_2", Str("never.png")}}), 2},
         ListCase{"OtherKeys", true, ListXml({{"first", Str("a.png")}, {"second", Str("b.png")}}),
                  2}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.what); });
@@ -401,12 +399,12 @@ TEST_F(LoadingGeneratedResources, LaterScreensDecodeNothingOnTheMainThread) {
     frame();
     ASSERT_EQ(layer->getLoaded(), layer->getTotal());
     // Every entry names a picture that is there: each one is in the cache now.
-    const eng::ValueMap shipped = eng::FileUtils::getInstance()->getValueMapFromFile(
-        CGameLoading::kListFile);
+    const eng::ValueMap shipped =
+        eng::FileUtils::getInstance()->getValueMapFromFile(CGameLoading::kListFile);
     for (const auto& entry : CGameLoading::EntriesOf(shipped, CGameLoading::kListFile)) {
         ASSERT_TRUE(entry.has_value());
-        const std::string image = CGameLoading::IsSheet(*entry) ? CGameLoading::SheetImage(*entry)
-                                                                 : *entry;
+        const std::string image =
+            CGameLoading::IsSheet(*entry) ? CGameLoading::SheetImage(*entry) : *entry;
         EXPECT_NE(eng::TextureCache::getInstance()->getTextureForKey(image), nullptr) << *entry;
     }
 

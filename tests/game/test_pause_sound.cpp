@@ -197,14 +197,11 @@ TEST_P(PanelMarkers, StandTenPointsAboveTheActiveChoice) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Opened, PanelMarkers,
-                         ::testing::Values(Switches{"bothOn", false, false},
-                                           Switches{"effectsOff", true, false},
-                                           Switches{"musicOff", false, true},
-                                           Switches{"bothOff", true, true}),
-                         [](const ::testing::TestParamInfo<Switches>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Opened, PanelMarkers,
+    ::testing::Values(Switches{"bothOn", false, false}, Switches{"effectsOff", true, false},
+                      Switches{"musicOff", false, true}, Switches{"bothOff", true, true}),
+    [](const ::testing::TestParamInfo<Switches>& info) { return info.param.name; });
 
 TEST_F(PauseSoundTest, TheClickSoundsBeforeTheEffectsSwitchChanges) {
     MusicSetting* panel = openPanel();

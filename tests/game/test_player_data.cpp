@@ -29,8 +29,13 @@ TEST_F(RecordsTest, AFirstStartOpensLevelOneAndWritesItAtOnce) {
 }
 
 TEST_F(RecordsTest, InitTakesStoredValuesAsTheyAre) {
-    seed({{"Max_Score", 80}, {"Pass_Level", 7}, {"Level_3", 120}, {"LevelStar_3", 2},
-          {"Level_16", 9}, {"LevelStar_16", 3}, {"Level_17", 55}});
+    seed({{"Max_Score", 80},
+          {"Pass_Level", 7},
+          {"Level_3", 120},
+          {"LevelStar_3", 2},
+          {"Level_16", 9},
+          {"LevelStar_16", 3},
+          {"Level_17", 55}});
     PlayerData* data = PlayerData::getInstance();
     data->init();
     EXPECT_EQ(data->getScore(), 80);
@@ -59,9 +64,8 @@ struct PassCase {
 
 TEST_F(RecordsTest, SetPassLevelOpensAtMostOneLevelAndNeverPastSixteen) {
     const PassCase cases[] = {
-        {5, 5, 2, 6},  {5, 5, 3, 6},  {5, 5, 1, 5},   {5, 5, 0, 5},   {5, 3, 3, 5},
-        {5, 4, 2, 5},  {5, 7, 2, 6},  {15, 15, 3, 16}, {16, 16, 3, 16}, {16, 20, 2, 16},
-        {1, 1, 2, 2},  {1, 1, 4, 2},
+        {5, 5, 2, 6}, {5, 5, 3, 6},    {5, 5, 1, 5},    {5, 5, 0, 5},    {5, 3, 3, 5}, {5, 4, 2, 5},
+        {5, 7, 2, 6}, {15, 15, 3, 16}, {16, 16, 3, 16}, {16, 20, 2, 16}, {1, 1, 2, 2}, {1, 1, 4, 2},
     };
     for (const PassCase& c : cases) {
         seed({{"Pass_Level", c.passLevel}});
@@ -120,8 +124,7 @@ TEST_F(RecordsTest, EachSaveWritesItsKeysForAllSixteenLevels) {
 
     data->saveStarNum();
     for (int level = 1; level <= 16; ++level)
-        EXPECT_EQ(onDisk(Key("LevelStar_", level)), level == 3 ? 2 : level == 5 ? 1 : 0)
-            << level;
+        EXPECT_EQ(onDisk(Key("LevelStar_", level)), level == 3 ? 2 : level == 5 ? 1 : 0) << level;
     EXPECT_EQ(onDisk("Max_Score"), -12345) << "only saveMaxScore writes the best score";
 
     data->saveMaxScore();

@@ -61,9 +61,9 @@ struct Step {
     const char* when;  // for the failure message
     long now;
     bool sign;
-    int signDay;       // "SignDay" after the call
-    long playerTime;   // "PlayerTime" after the call
-    Items items;       // the inventory after the call
+    int signDay;      // "SignDay" after the call
+    long playerTime;  // "PlayerTime" after the call
+    Items items;      // the inventory after the call
 };
 
 class Cycle : public ClockTest {
@@ -90,7 +90,12 @@ long EndOf(int y, int m, int d) {
 
 TEST_F(Cycle, RunsSevenConsecutiveDaysThenStartsAgain) {
     walk({
-        {"first start", Local(2026, 6, 1, 10, 0, 0), true, 1, EndOf(2026, 6, 1), {1, 0, 0, 0, 0, 0}},
+        {"first start",
+         Local(2026, 6, 1, 10, 0, 0),
+         true,
+         1,
+         EndOf(2026, 6, 1),
+         {1, 0, 0, 0, 0, 0}},
         {"same day", Local(2026, 6, 1, 22, 0, 0), false, 1, EndOf(2026, 6, 1), {1, 0, 0, 0, 0, 0}},
         {"next day", Local(2026, 6, 2, 23, 0, 0), true, 2, EndOf(2026, 6, 2), {1, 1, 0, 0, 0, 0}},
         // Day 3 has no entry in the table: the keys move on, nothing is given.
@@ -102,7 +107,12 @@ TEST_F(Cycle, RunsSevenConsecutiveDaysThenStartsAgain) {
         {"after day 7", Local(2026, 6, 8, 7, 0, 0), true, 1, EndOf(2026, 6, 8), {5, 1, 0, 1, 1, 1}},
         {"day 2 again", Local(2026, 6, 9, 7, 0, 0), true, 2, EndOf(2026, 6, 9), {5, 2, 0, 1, 1, 1}},
         // June 10 passes without a reward: the streak is broken.
-        {"after a gap", Local(2026, 6, 11, 7, 0, 0), true, 1, EndOf(2026, 6, 11), {6, 2, 0, 1, 1, 1}},
+        {"after a gap",
+         Local(2026, 6, 11, 7, 0, 0),
+         true,
+         1,
+         EndOf(2026, 6, 11),
+         {6, 2, 0, 1, 1, 1}},
     });
 }
 
@@ -110,7 +120,12 @@ TEST_F(Cycle, RunsSevenConsecutiveDaysThenStartsAgain) {
 TEST_F(Cycle, TurnsAtMidnight) {
     walk({
         {"23:59:58", Local(2026, 6, 1, 23, 59, 58), true, 1, EndOf(2026, 6, 1), {1, 0, 0, 0, 0, 0}},
-        {"23:59:59", Local(2026, 6, 1, 23, 59, 59), false, 1, EndOf(2026, 6, 1), {1, 0, 0, 0, 0, 0}},
+        {"23:59:59",
+         Local(2026, 6, 1, 23, 59, 59),
+         false,
+         1,
+         EndOf(2026, 6, 1),
+         {1, 0, 0, 0, 0, 0}},
         {"00:00:00", Local(2026, 6, 2, 0, 0, 0), true, 2, EndOf(2026, 6, 2), {1, 1, 0, 0, 0, 0}},
     });
 }
@@ -119,18 +134,48 @@ TEST_F(Cycle, TurnsAtMidnight) {
 // reward is neither refused until 01:00 nor given twice from 23:00.
 TEST_F(Cycle, KeepsItsDaysAcrossTheClockChanges) {
     walk({
-        {"03-28 noon", Local(2026, 3, 28, 12, 0, 0), true, 1, EndOf(2026, 3, 28), {1, 0, 0, 0, 0, 0}},
+        {"03-28 noon",
+         Local(2026, 3, 28, 12, 0, 0),
+         true,
+         1,
+         EndOf(2026, 3, 28),
+         {1, 0, 0, 0, 0, 0}},
         {"03-29 00:30 CET", Local(2026, 3, 29, 0, 30, 0), true, 2, 1774821599, {1, 1, 0, 0, 0, 0}},
-        {"03-29 23:30 CEST", Local(2026, 3, 29, 23, 30, 0), false, 2, 1774821599, {1, 1, 0, 0, 0, 0}},
-        {"03-30 00:30 CEST", Local(2026, 3, 30, 0, 30, 0), true, 3, EndOf(2026, 3, 30), {1, 1, 0, 0, 0, 0}},
+        {"03-29 23:30 CEST",
+         Local(2026, 3, 29, 23, 30, 0),
+         false,
+         2,
+         1774821599,
+         {1, 1, 0, 0, 0, 0}},
+        {"03-30 00:30 CEST",
+         Local(2026, 3, 30, 0, 30, 0),
+         true,
+         3,
+         EndOf(2026, 3, 30),
+         {1, 1, 0, 0, 0, 0}},
     });
     CGameTime::ResetInstance();
     eng::SettingsStore::getInstance()->setIntegerForKey(CGameTime::kPlayerTimeKey, 0);
     eng::SettingsStore::getInstance()->setIntegerForKey(CGameTime::kSignDayKey, 0);
     walk({
-        {"10-25 00:30 CEST", Local(2026, 10, 25, 0, 30, 0), true, 1, 1792969199, {2, 1, 0, 0, 0, 0}},
-        {"10-25 23:30 CET", Local(2026, 10, 25, 23, 30, 0), false, 1, 1792969199, {2, 1, 0, 0, 0, 0}},
-        {"10-26 00:30 CET", Local(2026, 10, 26, 0, 30, 0), true, 2, EndOf(2026, 10, 26), {2, 2, 0, 0, 0, 0}},
+        {"10-25 00:30 CEST",
+         Local(2026, 10, 25, 0, 30, 0),
+         true,
+         1,
+         1792969199,
+         {2, 1, 0, 0, 0, 0}},
+        {"10-25 23:30 CET",
+         Local(2026, 10, 25, 23, 30, 0),
+         false,
+         1,
+         1792969199,
+         {2, 1, 0, 0, 0, 0}},
+        {"10-26 00:30 CET",
+         Local(2026, 10, 26, 0, 30, 0),
+         true,
+         2,
+         EndOf(2026, 10, 26),
+         {2, 2, 0, 0, 0, 0}},
     });
 }
 
@@ -143,7 +188,12 @@ TEST_F(Cycle, GivesNothingWithoutATimeOrWithAClockMovedBack) {
     EXPECT_EQ(items(), (Items{0, 0, 0, 0, 0, 0}));
     walk({
         {"day 1", Local(2026, 6, 5, 12, 0, 0), true, 1, EndOf(2026, 6, 5), {1, 0, 0, 0, 0, 0}},
-        {"clock back", Local(2026, 6, 2, 12, 0, 0), false, 1, EndOf(2026, 6, 5), {1, 0, 0, 0, 0, 0}},
+        {"clock back",
+         Local(2026, 6, 2, 12, 0, 0),
+         false,
+         1,
+         EndOf(2026, 6, 5),
+         {1, 0, 0, 0, 0, 0}},
     });
 }
 
@@ -180,8 +230,8 @@ struct AnswerCase {
     int code;
     const char* body;
     const char* error;
-    int clockAfter;           // the clock before the answer is 1234567890
-    bool counts;              // the timer counts the clock on afterwards
+    int clockAfter;  // the clock before the answer is 1234567890
+    bool counts;     // the timer counts the clock on afterwards
     std::vector<const char*> log;
 };
 
@@ -195,7 +245,8 @@ TEST_P(TimeAnswer, SetsTheClockOrLeavesIt) {
     clock()->onHttpComplete(Answer(c.succeed, c.code, c.body, c.error));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(clock()->getNowTime(), c.clockAfter);
-    for (const char* line : c.log) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    for (const char* line : c.log)
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     frame(60);
     EXPECT_EQ(clock()->getNowTime(), c.counts ? c.clockAfter + 1 : c.clockAfter);
     clock()->getSignGift();
@@ -205,21 +256,46 @@ TEST_P(TimeAnswer, SetsTheClockOrLeavesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, TimeAnswer,
     testing::Values(
-        AnswerCase{"Number", true, 200, "1700000000", "", 1700000000, true,
+        AnswerCase{"Number",
+                   true,
+                   200,
+                   "1700000000",
+                   "",
+                   1700000000,
+                   true,
                    {"HTTP Status: 200, tag = getTime", "1700000000"}},
-        AnswerCase{"ReadAsAtoiReadsIt", true, 200, " \t\n+1700000000.9 s", "", 1700000000, true, {}},
-        AnswerCase{"Garbage", true, 200, "<html>busy</html>", "", 0, false,
+        AnswerCase{
+            "ReadAsAtoiReadsIt", true, 200, " \t\n+1700000000.9 s", "", 1700000000, true, {}},
+        AnswerCase{"Garbage",
+                   true,
+                   200,
+                   "<html>busy</html>",
+                   "",
+                   0,
+                   false,
                    {"<html>busy</html>", "not a time"}},
         AnswerCase{"Empty", true, 200, "", "", 0, false, {"not a time"}},
         AnswerCase{"Negative", true, 200, "-1700000000", "", 0, false, {"not a time"}},
         AnswerCase{"Past2038", true, 200, "2147483648", "", 0, false, {"not a time"}},
         AnswerCase{"HugeNumber", true, 200, "99999999999999999999999999", "", 0, false, {}},
-        AnswerCase{"ControlBytesAreEscapedInTheLog", true, 200, "\x1b[31m", "", 0, false,
-                   {"\\x1b[31m"}},
-        AnswerCase{"Failed", false, 404, "nope", "HTTP status 404", 1234567890, true,
-                   {"HTTP Status: 404, tag = getTime", "response failed",
-                    "error buffer:HTTP status 404"}},
-        AnswerCase{"NoAnswer", false, 0, "", "Connection refused", 1234567890, true,
+        AnswerCase{
+            "ControlBytesAreEscapedInTheLog", true, 200, "\x1b[31m", "", 0, false, {"\\x1b[31m"}},
+        AnswerCase{
+            "Failed",
+            false,
+            404,
+            "nope",
+            "HTTP status 404",
+            1234567890,
+            true,
+            {"HTTP Status: 404, tag = getTime", "response failed", "error buffer:HTTP status 404"}},
+        AnswerCase{"NoAnswer",
+                   false,
+                   0,
+                   "",
+                   "Connection refused",
+                   1234567890,
+                   true,
                    {"response failed", "error buffer:Connection refused"}}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 

@@ -25,7 +25,8 @@ std::vector<Day> daysOf(const SignDayManage& table, const std::vector<int>& dayN
         SignGift* gift = table.toSignGetProp(day);
         if (!gift) continue;
         Day d{gift->m_iDay, {}};
-        for (const auto& line : gift->getProp()) d.lines.emplace_back(line->m_iPropId, line->m_iPropNum);
+        for (const auto& line : gift->getProp())
+            d.lines.emplace_back(line->m_iPropId, line->m_iPropNum);
         out.push_back(d);
     }
     return out;
@@ -68,25 +69,38 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"LinesKeepFileOrder",
                   R"([{"day":1,"prop":[{"id":1,"num":1}]},
                       {"day":2,"prop":[{"id":3,"num":1},{"id":6,"num":2}]}])",
-                  2, {{2, {{3, 1}, {6, 2}}}, {1, {{1, 1}}}}, "day:2"},
+                  2,
+                  {{2, {{3, 1}, {6, 2}}}, {1, {{1, 1}}}},
+                  "day:2"},
         TableCase{"DayWithoutPropGivesNothing", R"([{"day":5,"extra":true}])", 1, {{5, {}}}, ""},
         TableCase{"FirstOfTwoEqualDaysWins",
                   R"([{"day":4,"prop":[{"id":2,"num":1}]},{"day":4,"prop":[{"id":5,"num":9}]}])",
-                  2, {{4, {{2, 1}}}}, ""},
+                  2,
+                  {{4, {{2, 1}}}},
+                  ""},
         TableCase{"ElementWithoutDayIsSkipped",
-                  R"([{"prop":[{"id":1,"num":1}]},{"day":"3"},{"day":2.5},7,{"day":3}])", 1,
-                  {{3, {}}}, "element 0 has no integer \"day\"; skipped"},
+                  R"([{"prop":[{"id":1,"num":1}]},{"day":"3"},{"day":2.5},7,{"day":3}])",
+                  1,
+                  {{3, {}}},
+                  "element 0 has no integer \"day\"; skipped"},
         TableCase{"LineWithoutIdOrNumIsSkipped",
                   R"([{"day":1,"prop":[{"num":1},{"id":2},{"id":"3","num":1},
                                        {"id":4,"num":1.5},[],{"id":5,"num":2}]}])",
-                  1, {{1, {{5, 2}}}}, "day 1: prop line 0 lacks an integer \"id\" or \"num\""},
+                  1,
+                  {{1, {{5, 2}}}},
+                  "day 1: prop line 0 lacks an integer \"id\" or \"num\""},
         TableCase{"OutOfRangeLineIsSkipped",
                   R"([{"day":1,"prop":[{"id":7,"num":1},{"id":0,"num":1},{"id":1,"num":-1},
                                        {"id":1,"num":1000},{"id":1,"num":3000000000},
                                        {"id":6,"num":999}]}])",
-                  1, {{1, {{6, 999}}}}, "(item 7 x 1) is out of range"},
-        TableCase{"PropThatIsNoArrayGivesNothing", R"([{"day":2,"prop":{"id":1,"num":1}}])", 1,
-                  {{2, {}}}, "\"prop\" is not an array"},
+                  1,
+                  {{1, {{6, 999}}}},
+                  "(item 7 x 1) is out of range"},
+        TableCase{"PropThatIsNoArrayGivesNothing",
+                  R"([{"day":2,"prop":{"id":1,"num":1}}])",
+                  1,
+                  {{2, {}}},
+                  "\"prop\" is not an array"},
         TableCase{"RootObjectLeavesTheTableEmpty", R"({"day":1})", 0, {}, "root is not an array"},
         TableCase{"BrokenJsonLeavesTheTableEmpty", R"([{"day":1,)", 0, {}, "not JSON (offset"},
         TableCase{"EmptyTextLeavesTheTableEmpty", "", 0, {}, "not JSON"}),

@@ -104,14 +104,15 @@ protected:
             res.set_content(std::string(10 << 20, '7'), "text/plain");
         });
         s_server->Get("/big-chunked/time.php", [](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
-                if (offset >= (10u << 20)) {
-                    sink.done();
-                    return true;
-                }
-                const std::string chunk(64 << 10, '7');
-                return sink.write(chunk.data(), chunk.size());
-            });
+            res.set_chunked_content_provider("text/plain",
+                                             [](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= (10u << 20)) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 const std::string chunk(64 << 10, '7');
+                                                 return sink.write(chunk.data(), chunk.size());
+                                             });
         });
         s_server->Get("/garbage/time.php", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><body>Service Unavailable</body></html>", "text/html");
@@ -166,9 +167,9 @@ protected:
 
 struct BadCase {
     const char* name;
-    const char* path;            // "" for a service that is down
-    const char* error;           // part of the log
-    bool slow;                   // the answer takes longer than the timeouts
+    const char* path;   // "" for a service that is down
+    const char* error;  // part of the log
+    bool slow;          // the answer takes longer than the timeouts
 };
 
 class BadService : public BadServices, public testing::WithParamInterface<BadCase> {};
@@ -176,8 +177,7 @@ class BadService : public BadServices, public testing::WithParamInterface<BadCas
 TEST_P(BadService, GivesNothingAndTheFramesKeepComing) {
     const BadCase& c = GetParam();
     testing::internal::CaptureStderr();
-    const int pendingFrames =
-        askAndWait(*c.path ? base(c.path) : downService(), 300ms, 700ms);
+    const int pendingFrames = askAndWait(*c.path ? base(c.path) : downService(), 300ms, 700ms);
     clock()->getSignGift();
     const std::string log = testing::internal::GetCapturedStderr();
 
@@ -203,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadCase{"Down", "", "error buffer:Failed to connect", false},
                     BadCase{"HangsPastTheTimeouts", "/hang", "imed out", true},
                     BadCase{"TenMegabytes", "/big", "response body over 65536 bytes", false},
-                    BadCase{"TenMegabytesChunked", "/big-chunked",
-                            "response body over 65536 bytes", false},
+                    BadCase{"TenMegabytesChunked", "/big-chunked", "response body over 65536 bytes",
+                            false},
                     BadCase{"Garbage", "/garbage", "answer is not a time", false},
                     BadCase{"ErrorStatus", "/error", "error buffer:HTTP status 503", false}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });

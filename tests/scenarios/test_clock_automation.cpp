@@ -22,9 +22,10 @@ TEST(TimeCommand, PinsTheDeviceClockToWholeSecondsTheClockCanHold) {
     std::ostringstream out;
     pelmora::ScriptRunner runner(host, out);
     pelmora::ClockStateFields::registerTimeCommand(runner);
-    EXPECT_FALSE(runner.parse("time 0\ntime -5\ntime 2147483648\ntime 1.5\ntime soon\ntime\n"
-                              "time 1 2\n",
-                              "s.txt"));
+    EXPECT_FALSE(
+        runner.parse("time 0\ntime -5\ntime 2147483648\ntime 1.5\ntime soon\ntime\n"
+                     "time 1 2\n",
+                     "s.txt"));
     EXPECT_EQ(runner.errors().size(), 7u);
     for (const std::string& error : runner.errors())
         EXPECT_NE(error.find("time SECONDS"), std::string::npos) << error;

@@ -27,11 +27,10 @@ TEST(CommandLine, DefaultsOpenTheMenuInA640x360Window) {
 }
 
 TEST(CommandLine, ReadsEveryFlagInBothForms) {
-    auto r =
-        CommandLine::parse({"--headless", "--script", "a.txt", "--window=1280x720", "--fullscreen",
-                            "--data-dir", "/tmp/d", "--resources=/tmp/r", "--start", "level:3",
-                            "--log-level=warn", "--time-service", "http://127.0.0.1:8080",
-                            "--stats", "--quit-after-frames=3"});
+    auto r = CommandLine::parse({"--headless", "--script", "a.txt", "--window=1280x720",
+                                 "--fullscreen", "--data-dir", "/tmp/d", "--resources=/tmp/r",
+                                 "--start", "level:3", "--log-level=warn", "--time-service",
+                                 "http://127.0.0.1:8080", "--stats", "--quit-after-frames=3"});
     ASSERT_TRUE(r.ok) << r.error;
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -90,7 +89,9 @@ TEST(CommandLine, RejectsBadValuesWithAMessageNamingTheFlag) {
 }
 
 TEST(CommandLine, EveryRefusedValueIsQuotedWithItsControlBytesEscaped) {
-    const std::string evil = "\x1b]0;owned\x07\xc2\x9b" "2J";
+    const std::string evil =
+        "\x1b]0;owned\x07\xc2\x9b"
+        "2J";
     for (const char* flag : {"--window", "--start", "--quit-after-frames", "--log-level",
                              "--time-service", "--frobnicate\x1b", "stray\x1b"}) {
         SCOPED_TRACE(flag);
@@ -107,8 +108,8 @@ TEST(CommandLine, UsageListsEveryFlagOnItsOwnLine) {
     std::string usage = CommandLine::usage();
     for (const char* flag :
          {"--help", "--headless", "--script FILE", "--window WxH", "--fullscreen", "--data-dir DIR",
-          "--resources DIR", "--start MODE", "--stats", "--quit-after-frames N", "--log-level LEVEL",
-          "--time-service URL"}) {
+          "--resources DIR", "--start MODE", "--stats", "--quit-after-frames N",
+          "--log-level LEVEL", "--time-service URL"}) {
         EXPECT_NE(usage.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
     }
 }
@@ -147,24 +148,15 @@ TEST(CommandLine, TheTimeServiceIsAnHttpOrHttpsAddressWithAHost) {
         bool accepted;
     };
     const Case cases[] = {
-        {"http://127.0.0.1:8080", true},
-        {"https://time.example.org/api", true},
-        {"HTTP://Example.org", true},
-        {"http://user@host:1/x?y#z", true},
-        {"http://[::1]:8080/", true},
-        {"gopher://x", false},
-        {"file:///etc/passwd", false},
-        {"http://", false},
-        {"http:///path", false},
-        {"http://:80", false},
-        {"http://host:0", false},
-        {"http://host:65536", false},
-        {"http://host:", false},
-        {"http://host:8a", false},
-        {"http://ho st", false},
-        {"http://host\x1b[2J", false},
-        {"example.org", false},
-        {"http://[::1", false},
+        {"http://127.0.0.1:8080", true}, {"https://time.example.org/api", true},
+        {"HTTP://Example.org", true},    {"http://user@host:1/x?y#z", true},
+        {"http://[::1]:8080/", true},    {"gopher://x", false},
+        {"file:///etc/passwd", false},   {"http://", false},
+        {"http:///path", false},         {"http://:80", false},
+        {"http://host:0", false},        {"http://host:65536", false},
+        {"http://host:", false},         {"http://host:8a", false},
+        {"http://ho st", false},         {"http://host\x1b[2J", false},
+        {"example.org", false},          {"http://[::1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

@@ -17,15 +17,16 @@ namespace {
 
 struct DamagedTable {
     const char* name;
-    const char* file;     // under Date/
-    const char* text;     // null: the file is removed
-    const char* logged;   // the table's own line
+    const char* file;    // under Date/
+    const char* text;    // null: the file is removed
+    const char* logged;  // the table's own line
 };
 
 const DamagedTable kDamage[] = {
     {"BrokenTasks", "Task.json", "[{\"Level\": 1, \"Time\": 60,", "get json data err!"},
     {"MissingTasks", "Task.json", nullptr, "get json data err!"},
-    {"BrokenGifts", "gift.json", "[{\"id\": 3, \"name\": \"Fruit Pack\", \"prop\": [", "this json data error!"},
+    {"BrokenGifts", "gift.json", "[{\"id\": 3, \"name\": \"Fruit Pack\", \"prop\": [",
+     "this json data error!"},
     {"MissingGifts", "gift.json", nullptr, "this json data error!"},
 };
 
@@ -51,15 +52,14 @@ protected:
     }
 
     // Plays five seconds of a game of `mode` with the autoplayer; the last dump line.
-    rapidjson::Document play(const std::string& mode, const std::string& start,
-                             std::string* log) {
-        const std::string script = "frames 2\npost AdvLayer\nframes 1\n" + start +
-                                   "autoplay on\nwait 5\ndump\n";
+    rapidjson::Document play(const std::string& mode, const std::string& start, std::string* log) {
+        const std::string script =
+            "frames 2\npost AdvLayer\nframes 1\n" + start + "autoplay on\nwait 5\ndump\n";
         std::ofstream(m_dir / ("script-" + mode + ".txt")) << script;
         pelmora_process::Run run = pelmora_process::RunPelmora(
-            {"--headless", "--script", (m_dir / ("script-" + mode + ".txt")).string(),
-             "--data-dir", (m_dir / ("data-" + mode)).string(), "--resources", m_resources.string(),
-             "--start", mode},
+            {"--headless", "--script", (m_dir / ("script-" + mode + ".txt")).string(), "--data-dir",
+             (m_dir / ("data-" + mode)).string(), "--resources", m_resources.string(), "--start",
+             mode},
             m_dir, mode);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         *log = run.err;
@@ -80,8 +80,8 @@ protected:
 TEST_P(DamagedDataFile, IsLoggedAndBothModesStillPlay) {
     // The level hint waits for a tap on its picture in the middle of the screen (the default
     // window is 640 x 360 points, 1137.8 x 640 design points).
-    const std::vector<std::pair<std::string, std::string>> modes = {
-        {"classic", "post GameMain\n"}, {"level:1", "tap 568 320\n"}};
+    const std::vector<std::pair<std::string, std::string>> modes = {{"classic", "post GameMain\n"},
+                                                                    {"level:1", "tap 568 320\n"}};
     for (const auto& [mode, start] : modes) {
         std::string log;
         const rapidjson::Document dump = play(mode, start, &log);

@@ -12,9 +12,9 @@
 #include "engine/core/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
-#include "engine/services/settings_store.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "engine/services/settings_store.h"
 #include "main/state_dump.h"
 #include "main/tree_dump.h"
 
@@ -197,7 +197,7 @@ TEST_F(Dumps, BytesThatAreNotUtf8AreEscapedInTheDumpAndTheTree) {
     eng::SettingsStore* store = eng::SettingsStore::getInstance();
     store->setIntegerForKey("best\xff\xc0\xafscore", 7);
     store->setIntegerForKey("caf\xc3\xa9", 1);  // well-formed: kept as it is
-    layer->setName("layer\xe2\x9c");             // cut off in the middle of a character
+    layer->setName("layer\xe2\x9c");            // cut off in the middle of a character
 
     rapidjson::Document state, tree;
     state.Parse<rapidjson::kParseValidateEncodingFlag>(pelmora::StateDump::write().c_str());

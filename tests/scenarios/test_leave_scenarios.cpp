@@ -62,8 +62,8 @@ protected:
     // Runs `script` on a new game of `start` with an empty store of its own.
     Outcome run(const std::string& start, const std::string& script) {
         const std::string n = std::to_string(++m_runs);
-        std::vector<std::string> args = pelmora_process::ScriptArgs(
-            m_dir / ("script" + n + ".txt"), script, m_dir / ("data" + n));
+        std::vector<std::string> args = pelmora_process::ScriptArgs(m_dir / ("script" + n + ".txt"),
+                                                                    script, m_dir / ("data" + n));
         args.insert(args.end(), {"--start", start, "--window", "480x320", "--log-level", "warn"});
         Outcome r = pelmora_process::RunPelmora(std::move(args), m_dir, n);
         EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -26,8 +26,8 @@ const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n
 // the offer and is closed after it.
 const char* const kCloseSign = "press SignDay/Cancel.png\nframes 1\n";
 const std::string kToModeSelect = std::string(kCloseOffer) +
-                                  "press GameMenu/GameState.png\nsettle\nwait 2.7\n" +
-                                  kCloseOffer + kCloseSign;
+                                  "press GameMenu/GameState.png\nsettle\nwait 2.7\n" + kCloseOffer +
+                                  kCloseSign;
 
 bool HasNode(const rapidjson::Value& dump, const char* name) {
     for (const auto& n : dump["nodes"].GetArray())
@@ -59,13 +59,13 @@ protected:
 };
 
 TEST_F(MenuScenario, StartLeadsThroughTheModeSelectIntoAClassicGame) {
-    Outcome r = run(
-        "frames 1\ndump\n" + std::string(kCloseOffer) +
-        "press GameMenu/GameState.png\nframes 1\ndump\n"
-        // Every picture in, then a second on the loading screen before the 1.5 s fade.
-        "settle\nframes 1\nwait 0.9\ndump\nwait 0.2\ndump\nwait 1.3\ndump\nwait 0.3\ndump\n" +
-        kCloseOffer + kCloseSign +
-        "press GameSelect/Classian.png\nframes 1\ndump\nwait 1.1\ndump\n");
+    Outcome r =
+        run("frames 1\ndump\n" + std::string(kCloseOffer) +
+            "press GameMenu/GameState.png\nframes 1\ndump\n"
+            // Every picture in, then a second on the loading screen before the 1.5 s fade.
+            "settle\nframes 1\nwait 0.9\ndump\nwait 0.2\ndump\nwait 1.3\ndump\nwait 0.3\ndump\n" +
+            kCloseOffer + kCloseSign +
+            "press GameSelect/Classian.png\nframes 1\ndump\nwait 1.1\ndump\n");
     ASSERT_EQ(r.lines.size(), 8u) << r.err;
     const rapidjson::Value& menu = r.lines[0];
     EXPECT_STREQ(menu["scene"].GetString(), "CGameMenu");
@@ -93,8 +93,8 @@ TEST_F(MenuScenario, StartLeadsThroughTheModeSelectIntoAClassicGame) {
 
 TEST_F(MenuScenario, BackFromTheModeSelectBuildsAFreshMainMenu) {
     Outcome r = run("frames 1\n" + kToModeSelect +
-                    "press GameMenu/GameExit.png\nframes 1\ndump\nwait 1.1\ndump\n" +
-                    kCloseOffer + "press GameMenu/Settle.png\nframes 1\ndump\n");
+                    "press GameMenu/GameExit.png\nframes 1\ndump\nwait 1.1\ndump\n" + kCloseOffer +
+                    "press GameMenu/Settle.png\nframes 1\ndump\n");
     ASSERT_EQ(r.lines.size(), 3u) << r.err;
     EXPECT_STREQ(r.lines[0]["scene"].GetString(), "transition");
     const rapidjson::Value& menu = r.lines[1];

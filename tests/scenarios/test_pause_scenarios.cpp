@@ -55,8 +55,8 @@ protected:
     // A game of `start` under way for a second, paused, dumped, swiped across for a second and
     // dumped again, then `after`.
     Outcome paused(const std::string& start, const std::string& after) {
-        const std::string begin = start == "classic" ? kCloseOffer
-                                                     : std::string(kCloseOffer) + kTapHint;
+        const std::string begin =
+            start == "classic" ? kCloseOffer : std::string(kCloseOffer) + kTapHint;
         const std::string script = begin + "autoplay on\nwait 1\nautoplay off\n" + kPause +
                                    "dump\nswipe 100 200 900 400 1\ndump\n" + after;
         const std::string n = std::to_string(++m_runs);
@@ -73,7 +73,8 @@ protected:
 };
 
 TEST_F(PauseScenario, ThePauseScreenHoldsTheGameAndResumeGoesOnFromThere) {
-    Outcome run = paused("level:1", "press PauseScene/PauseCancel.png\nframes 1\ndump\nwait 1\ndump\n");
+    Outcome run =
+        paused("level:1", "press PauseScene/PauseCancel.png\nframes 1\ndump\nwait 1\ndump\n");
     ASSERT_EQ(run.lines.size(), 4u) << run.err;
     const rapidjson::Value& up = run.lines[0];
     const rapidjson::Value& later = run.lines[1];
@@ -90,9 +91,9 @@ TEST_F(PauseScenario, ThePauseScreenHoldsTheGameAndResumeGoesOnFromThere) {
     std::vector<std::string> pressable;
     for (const auto& b : up["buttons"].GetArray()) pressable.push_back(b["image"].GetString());
     std::sort(pressable.begin(), pressable.end());
-    EXPECT_EQ(pressable, (std::vector<std::string>{"GameMenu/GameExit.png", "GameMenu/Settle.png",
-                                                   "PauseScene/PauseCancel.png",
-                                                   "PauseScene/Restart.png"}));
+    EXPECT_EQ(pressable,
+              (std::vector<std::string>{"GameMenu/GameExit.png", "GameMenu/Settle.png",
+                                        "PauseScene/PauseCancel.png", "PauseScene/Restart.png"}));
 
     const rapidjson::Value& resumed = run.lines[2];
     EXPECT_FALSE(resumed["globals"]["g_nPause"].GetBool());
@@ -117,8 +118,9 @@ TEST_F(PauseScenario, ReplayStartsTheSameGameAgainBehindItsOffer) {
 }
 
 TEST_F(PauseScenario, EscapeDuringPlayPausesAndEscapeAgainResumes) {
-    Outcome run = paused("classic", "press PauseScene/PauseCancel.png\nframes 1\nkey escape\n"
-                                    "frames 1\ndump\nkey escape\nframes 1\ndump\n");
+    Outcome run = paused("classic",
+                         "press PauseScene/PauseCancel.png\nframes 1\nkey escape\n"
+                         "frames 1\ndump\nkey escape\nframes 1\ndump\n");
     ASSERT_EQ(run.lines.size(), 4u) << run.err;
     EXPECT_TRUE(HasNode(run.lines[2], "CPauseScene"));
     EXPECT_TRUE(run.lines[2]["globals"]["g_nPause"].GetBool());

@@ -174,8 +174,8 @@ TEST_F(ComboScenario, BannerOfAComboClosedByLiftingTheFingerLivesNinetyFrames) {
     const Stroke s = findStroke();
     ASSERT_FALSE(HasFailure());
     // The lift frame, then trees after its 89th and 90th frames and the one after.
-    const std::string after = "up " + at(s.x1, s.y) +
-                              "\nframes 1\ndump\nframes 88\ntree\nframes 1\ntree\nframes 1\n";
+    const std::string after =
+        "up " + at(s.x1, s.y) + "\nframes 1\ndump\nframes 88\ntree\nframes 1\ntree\nframes 1\n";
     Outcome r = play(strokeScript(s, after, 0));
     ASSERT_EQ(r.lines.size(), size_t(kMoves + 4)) << r.err;
     ASSERT_EQ(Score(r.lines[kMoves]), 8) << "the combo is paid as the finger lifts";

@@ -232,7 +232,8 @@ TEST_F(Scenario, PressTapsWhatATouchWouldReachByItsPictureAndTheDumpListsIt) {
 // The play scene's gift offer grows in over 0.3 s, its close button with it: a press in the
 // first frame must land where the button is when the touch arrives, not where it was.
 TEST_F(Scenario, PressFollowsAButtonThatIsStillGrowingIn) {
-    Result r = play("frames 1\npress BuyScene/Cancel.png\nframes 1\ndump\n", {"--start", "classic"});
+    Result r =
+        play("frames 1\npress BuyScene/Cancel.png\nframes 1\ndump\n", {"--start", "classic"});
     ASSERT_EQ(r.lines.size(), 1u) << r.out << r.err;
     EXPECT_FALSE(contains(nodes(r.line(0)), "AdvScene")) << "the close button was pressed";
     EXPECT_FALSE(r.line(0)["globals"]["g_nPause"].GetBool()) << "and the classic game runs";
@@ -356,8 +357,7 @@ TEST_F(Scenario, AShotToAFifoOrADeviceStopsWithStatusFourAtOnce) {
         std::string script = "frames 1\nshot " + target.string() + "\nframes 1\ndump\n";
         Result r = run({"--start", "classic", "--window", "320x180"}, &script);
         EXPECT_EQ(r.exitCode, 4) << r.err;
-        EXPECT_NE(r.err.find("cannot write '" + target.string() + "'"), std::string::npos)
-            << r.err;
+        EXPECT_NE(r.err.find("cannot write '" + target.string() + "'"), std::string::npos) << r.err;
         EXPECT_TRUE(r.lines.empty()) << "the script stops at the shot: " << r.out;
     }
     char byte = 0;
@@ -374,8 +374,8 @@ TEST_F(Scenario, ShotsInBetweenChangeNoDumpAndNoLaterShot) {
         for (int frame = 1; frame <= 120; ++frame) {
             text += "frames 1\n";
             if (shotEvery > 0 && frame % shotEvery == 0)
-                text += "shot " + (dir / (tag + "-" + std::to_string(frame) + ".png")).string() +
-                        "\n";
+                text +=
+                    "shot " + (dir / (tag + "-" + std::to_string(frame) + ".png")).string() + "\n";
             if (frame % 20 == 0) text += "dump\ntree\n";
         }
         return text + "shot " + (dir / (tag + "-end.png")).string() + "\n";

@@ -72,16 +72,15 @@ std::string ImageOf(const rapidjson::Value& node) {
 }
 
 // Pictures drawn to cover the whole screen: they are meant to run past its edges.
-const std::set<std::string> kBackgrounds = {
-    "GameMenu/GameMenuBg.png", "PauseScene/PauseScene.png", "LevelSelect/LevelSelect.png",
-    "GameMain/GameBg.png"};
+const std::set<std::string> kBackgrounds = {"GameMenu/GameMenuBg.png", "PauseScene/PauseScene.png",
+                                            "LevelSelect/LevelSelect.png", "GameMain/GameBg.png"};
 
 // The play field's own layers: what flies there comes from below the screen and leaves it.
 const std::set<std::string> kPlayField = {"CFruitManage", "CEffectMgr", "CPlayer"};
 
-const std::set<std::string> kShownClasses = {"eng::Sprite", "eng::LabelAtlas", "eng::LabelTTF",
-                                             "eng::MenuItemSprite", "eng::MenuItemImage",
-                                             "eng::ui::Button"};
+const std::set<std::string> kShownClasses = {"eng::Sprite",        "eng::LabelAtlas",
+                                             "eng::LabelTTF",      "eng::MenuItemSprite",
+                                             "eng::MenuItemImage", "eng::ui::Button"};
 const std::set<std::string> kButtonClasses = {"eng::MenuItemSprite", "eng::MenuItemImage",
                                               "eng::ui::Button"};
 
@@ -152,8 +151,9 @@ public:
                     for (const std::string& b : panel.besides)
                         if (item.what.find(b) != std::string::npos) beside = true;
                     if (!beside && !Inside(item.box, frame))
-                        faults.push_back(item.what + " " + Describe(item.box) + " is not on its panel " +
-                                         panel.image + " " + Describe(frame));
+                        faults.push_back(item.what + " " + Describe(item.box) +
+                                         " is not on its panel " + panel.image + " " +
+                                         Describe(frame));
                 }
             }
             checkPanels(child, screen, faults);
@@ -205,7 +205,8 @@ Walk EveryScreen() {
     const Panel sound{"MusicScene/Setting.png", {}};
     Walk w;
     // A day's clock that has never given a reward: the mode select gives day 1.
-    w.look("time 1700000000\nwait 2.5\n", {"main menu with its offer", {{"BuyScene/Gift_3.png", {}}}});
+    w.look("time 1700000000\nwait 2.5\n",
+           {"main menu with its offer", {{"BuyScene/Gift_3.png", {}}}});
     w.look(kCloseOffer, {"main menu", {}});
     w.look("press GameMenu/Settle.png\nframes 2\n", {"sound settings on the main menu", {sound}});
     w.look(std::string(kCloseBoard) + "press GameMenu/GameState.png\nframes 3\n", {"loading", {}});
@@ -219,7 +220,8 @@ Walk EveryScreen() {
            {"sound settings on the mode select", {sound}});
     w.look(std::string(kCloseBoard) + "press GameSelect/Level.png\nwait 1.5\n",
            {"level select, first page", {board}});
-    w.look("press GameMenu/Settle.png\nframes 2\n", {"sound settings on the level select", {sound}});
+    w.look("press GameMenu/Settle.png\nframes 2\n",
+           {"sound settings on the level select", {sound}});
     w.look(std::string(kCloseBoard) + "press LevelSelect/GoNext.png\nwait 0.5\n",
            {"level select, second page", {board}});
     w.look("press LevelSelect/GoNext.png\nwait 0.5\npress LevelSelect/ToPlaySelect.png\nwait 1.6\n",
@@ -228,7 +230,8 @@ Walk EveryScreen() {
     // The clock's first text, before its first count.
     w.look("press GameMain/Hint.png\nframes 2\n", {"level game", {}});
     w.look("press PauseScene/PauseBt.png\nframes 2\n", {"pause screen", {}});
-    w.look("press GameMenu/Settle.png\nframes 2\n", {"sound settings on the pause screen", {sound}});
+    w.look("press GameMenu/Settle.png\nframes 2\n",
+           {"sound settings on the pause screen", {sound}});
     w.look(std::string(kCloseBoard) + "press PauseScene/PauseCancel.png\nwait 61.4\n",
            {"level end screen with its offer", {{"BuyScene/Gift_2.png", {}}}});
     // Next and Replay flank the panel; the lock rides on a closed Next.
@@ -236,7 +239,8 @@ Walk EveryScreen() {
                                             "GameEnd/ReStare.png", "GameMenu/GameExit.png",
                                             "GameMenu/Settle.png"};
     w.look(kCloseOffer, {"level end screen", {{"GameEnd/LevelEnd.png", flanking}}});
-    w.look("start classic\nwait 0.5\n", {"classic game with its offer", {{"BuyScene/Gift_3.png", {}}}});
+    w.look("start classic\nwait 0.5\n",
+           {"classic game with its offer", {{"BuyScene/Gift_3.png", {}}}});
     w.look(kCloseOffer, {"classic game", {}});
     // Nobody slices: three misses end the game.
     w.look("wait 14.4\n", {"classic end screen with its offer", {{"BuyScene/Gift_4.png", {}}}});
@@ -265,9 +269,9 @@ TEST_P(ScreenFit, EveryScreenAtRestFitsTheWindow) {
         const rapidjson::Value& state = run.lines[2 * i + 1];
         ASSERT_TRUE(tree.IsObject()) << screen.name;
         const Box visible = BoxOf(state["visible"]);
-        const double designPerPoint = state["design"]["h"].GetDouble() /
-                                      std::stod(std::string(size.window).substr(
-                                          std::string(size.window).find('x') + 1));
+        const double designPerPoint =
+            state["design"]["h"].GetDouble() /
+            std::stod(std::string(size.window).substr(std::string(size.window).find('x') + 1));
         const std::string where = screen.name + ": ";
 
         const TreeWalk walker(visible);
@@ -316,14 +320,15 @@ TEST_P(ScreenFit, EveryScreenAtRestFitsTheWindow) {
     if (!HasFailure()) fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(PhoneShapes, ScreenFit,
-                         ::testing::Values(WindowSize{"844x390", true}, WindowSize{"2340x1080", false},
-                                           WindowSize{"1280x720", false}, WindowSize{"960x640", false},
-                                           WindowSize{"1024x768", false}, WindowSize{"640x360", false}),
-                         [](const ::testing::TestParamInfo<WindowSize>& info) {
-                             std::string name = info.param.window;
-                             std::replace(name.begin(), name.end(), 'x', '_');
-                             return "Window" + name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    PhoneShapes, ScreenFit,
+    ::testing::Values(WindowSize{"844x390", true}, WindowSize{"2340x1080", false},
+                      WindowSize{"1280x720", false}, WindowSize{"960x640", false},
+                      WindowSize{"1024x768", false}, WindowSize{"640x360", false}),
+    [](const ::testing::TestParamInfo<WindowSize>& info) {
+        std::string name = info.param.window;
+        std::replace(name.begin(), name.end(), 'x', '_');
+        return "Window" + name;
+    });
 
 }  // namespace

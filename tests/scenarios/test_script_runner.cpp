@@ -314,8 +314,7 @@ TEST(ScriptRunner, AFailedWriteStopsTheScriptWithStatusFour) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(runner.run(), ScriptRunner::kWriteFailed);
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find(std::string("cannot write '") + c.path + "'"), std::string::npos)
-            << err;
+        EXPECT_NE(err.find(std::string("cannot write '") + c.path + "'"), std::string::npos) << err;
         EXPECT_EQ(host.frames, 0);  // nothing after the failed line ran
     }
 }
@@ -324,7 +323,10 @@ TEST(ScriptRunner, ABomIsSkippedAndErrorsEscapeControlBytes) {
     RecordingHost host;
     std::ostringstream out;
     ScriptRunner runner(host, out);
-    EXPECT_TRUE(runner.parse("\xEF\xBB\xBF" "frames 1\n", "s.txt"));
+    EXPECT_TRUE(
+        runner.parse("\xEF\xBB\xBF"
+                     "frames 1\n",
+                     "s.txt"));
     EXPECT_FALSE(runner.parse("fr\x1b[31mames 1\nwait \x07\n", "s\x1b.txt"));
     ASSERT_EQ(runner.errors().size(), 2u);
     for (const std::string& error : runner.errors()) {

@@ -97,11 +97,10 @@ protected:
         std::string number;
         pollfd ready{fds[0], POLLIN, 0};
         char c = 0;
-        while (poll(&ready, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+        while (poll(&ready, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb gave no display: "
-                                     << pelmora_process::ReadFile(scratch / "xvfb.txt");
+        ASSERT_FALSE(number.empty())
+            << "Xvfb gave no display: " << pelmora_process::ReadFile(scratch / "xvfb.txt");
         display = ":" + number;
     }
 
@@ -145,9 +144,9 @@ TEST_F(WindowRun, ANormalCloseEndsTheGameWithExitZeroAndNoLeakReport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path log = scratch / (std::string(c.name) + ".txt");
-        std::vector<std::string> argv{PELMORA_EXECUTABLE, "--window",    "320x180",
-                                      "--resources",      PELMORA_TEST_RESOURCES,
-                                      "--log-level",      "debug"};
+        std::vector<std::string> argv{
+            PELMORA_EXECUTABLE,     "--window",    "320x180", "--resources",
+            PELMORA_TEST_RESOURCES, "--log-level", "debug"};
         argv.insert(argv.end(), c.flags.begin(), c.flags.end());
         const pid_t game = spawn(argv, gameEnvironment(), log);
         ASSERT_GT(game, 0);
@@ -157,8 +156,8 @@ TEST_F(WindowRun, ANormalCloseEndsTheGameWithExitZeroAndNoLeakReport) {
             const auto deadline = std::chrono::steady_clock::now() + pelmora_process::kDeadline;
             auto running = [game] {
                 siginfo_t info{};
-                return waitid(P_PID, static_cast<id_t>(game), &info,
-                              WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                return waitid(P_PID, static_cast<id_t>(game), &info, WEXITED | WNOHANG | WNOWAIT) ==
+                           0 &&
                        info.si_pid == 0;
             };
             while (pelmora_process::ReadFile(log).find("window icon") == std::string::npos &&

@@ -55,8 +55,8 @@ public:
         posix_spawnattr_setsigdefault(&attributes, &defaults);
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        const int spawned = posix_spawn(&m_pid, executable.c_str(), &actions, &attributes,
-                                        cargv.data(), environ);
+        const int spawned =
+            posix_spawn(&m_pid, executable.c_str(), &actions, &attributes, cargv.data(), environ);
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -68,8 +68,10 @@ public:
         }
         // "pelmora-timed: listening on 127.0.0.1:PORT (offset N s)"
         const std::string marker = "listening on ";
-        readUntil([&] { return m_log.find(marker) != std::string::npos &&
-                               m_log.find(" (offset", m_log.find(marker)) != std::string::npos; });
+        readUntil([&] {
+            return m_log.find(marker) != std::string::npos &&
+                   m_log.find(" (offset", m_log.find(marker)) != std::string::npos;
+        });
         const size_t at = m_log.find(marker);
         if (at == std::string::npos) {
             ADD_FAILURE() << "pelmora-timed did not come up: " << m_log;

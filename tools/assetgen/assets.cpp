@@ -115,12 +115,11 @@ const std::vector<Family>& families() {
     // list it here and in CMakeLists.txt.
     static const std::vector<Family> kFamilies = {
         {"sounds", addSoundAssets},  // first: the tunes are the longest jobs
-        {"hud", addHudAssets},      {"fruit", addFruitAssets},    {"effects", addEffectAssets},
-        {"items", addItemAssets},   {"screens", addScreenAssets},
-        {"levelselect", addLevelSelectAssets}, {"menus", addMenuAssets},
-        {"icon", addIconAssets},
-        {"loading", addLoadingAssets},
-        {"signstore", addSignStoreAssets},
+        {"hud", addHudAssets},         {"fruit", addFruitAssets},
+        {"effects", addEffectAssets},  {"items", addItemAssets},
+        {"screens", addScreenAssets},  {"levelselect", addLevelSelectAssets},
+        {"menus", addMenuAssets},      {"icon", addIconAssets},
+        {"loading", addLoadingAssets}, {"signstore", addSignStoreAssets},
     };
     return kFamilies;
 }

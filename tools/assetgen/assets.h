@@ -46,17 +46,17 @@ struct Family {
 };
 
 // Families, one per source file.
-void addHudAssets(AssetList& list);     // draw_hud.cpp
-void addFruitAssets(AssetList& list);   // draw_fruit.cpp
-void addEffectAssets(AssetList& list);  // draw_effects.cpp
-void addItemAssets(AssetList& list);    // draw_items.cpp
-void addScreenAssets(AssetList& list);  // draw_screens.cpp
+void addHudAssets(AssetList& list);          // draw_hud.cpp
+void addFruitAssets(AssetList& list);        // draw_fruit.cpp
+void addEffectAssets(AssetList& list);       // draw_effects.cpp
+void addItemAssets(AssetList& list);         // draw_items.cpp
+void addScreenAssets(AssetList& list);       // draw_screens.cpp
 void addLevelSelectAssets(AssetList& list);  // draw_levelselect.cpp
-void addMenuAssets(AssetList& list);    // draw_menus.cpp
-void addIconAssets(AssetList& list);    // draw_icon.cpp
-void addLoadingAssets(AssetList& list);  // draw_loading.cpp
-void addSignStoreAssets(AssetList& list);  // draw_signstore.cpp
-void addSoundAssets(AssetList& list);   // sounds.cpp
+void addMenuAssets(AssetList& list);         // draw_menus.cpp
+void addIconAssets(AssetList& list);         // draw_icon.cpp
+void addLoadingAssets(AssetList& list);      // draw_loading.cpp
+void addSignStoreAssets(AssetList& list);    // draw_signstore.cpp
+void addSoundAssets(AssetList& list);        // sounds.cpp
 
 // Every family in the order they are listed; see assets.cpp.
 const std::vector<Family>& families();

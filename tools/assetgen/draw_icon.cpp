@@ -84,9 +84,9 @@ Canvas drawIcon(int size) {
 
     // The halves turned so that the cut runs from the upper right to the lower left, each
     // pushed away from it: the moment just after the slice.
-    constexpr double kFruitScale = 1.5;   // play-field sizes to layout units
-    constexpr double kTurn = 0.62;        // radians; the cut's lean from upright
-    constexpr double kApart = 19;         // each half's shift off the cut, in units
+    constexpr double kFruitScale = 1.5;  // play-field sizes to layout units
+    constexpr double kTurn = 0.62;       // radians; the cut's lean from upright
+    constexpr double kApart = 19;        // each half's shift off the cut, in units
     constexpr double kCx = 128, kCy = 130;
     const double ox = std::cos(kTurn) * kApart, oy = std::sin(kTurn) * kApart;
     const Canvas left = drawFruitHalf(8, 2, kFruitScale * s);

@@ -22,8 +22,9 @@ Canvas drawLoadingPicture() {
     softShadow(cr, kW, kH, band, 0, 6, 8, hex(0x000000, 0.6));
     cairo_new_path(cr);
     band(cr);
-    Pattern face = linear(0, 28, 0, 146,
-                          {{0, hex(0x5a2c0e, 0.92)}, {0.5, hex(0x3a1a06, 0.9)}, {1, hex(0x240e02, 0.92)}});
+    Pattern face =
+        linear(0, 28, 0, 146,
+               {{0, hex(0x5a2c0e, 0.92)}, {0.5, hex(0x3a1a06, 0.9)}, {1, hex(0x240e02, 0.92)}});
     fillPreserve(cr, face);
     stroke(cr, hex(0xffe0a0, 0.75), 3);
     cairo_new_path(cr);

@@ -32,7 +32,8 @@ Canvas drawMenuBackground() {
     constexpr int kW = 960, kH = 720;
     Canvas c(kW, kH);
     shadePixels(c.surface(), [&](int x, int y) {
-        const double nx = (x + 0.5 - kW / 2.0) / (kW / 2.0), ny = (y + 0.5 - kH * 0.44) / (kH / 2.0);
+        const double nx = (x + 0.5 - kW / 2.0) / (kW / 2.0),
+                     ny = (y + 0.5 - kH * 0.44) / (kH / 2.0);
         const double r = std::sqrt(nx * nx * 0.8 + ny * ny);
         const double grain = fbm(x * 0.004, y * 0.06, 4, 0x51ed) * 0.12;
         const double plank = std::fmod(y, 80.0) < 3 ? 0.55 : 1.0;
@@ -64,11 +65,14 @@ Canvas drawLogo() {
     cairo_move_to(cr, 40, 150);
     cairo_curve_to(cr, 200, 185, 400, 185, 560, 130);
     cairo_curve_to(cr, 400, 168, 200, 168, 40, 150);
-    softShadow(cr, kW, kH, [](cairo_t* k) {
-        cairo_move_to(k, 40, 150);
-        cairo_curve_to(k, 200, 185, 400, 185, 560, 130);
-        cairo_curve_to(k, 400, 168, 200, 168, 40, 150);
-    }, 0, 0, 6, hex(0xfff4b0, 0.9));
+    softShadow(
+        cr, kW, kH,
+        [](cairo_t* k) {
+            cairo_move_to(k, 40, 150);
+            cairo_curve_to(k, 200, 185, 400, 185, 560, 130);
+            cairo_curve_to(k, 400, 168, 200, 168, 40, 150);
+        },
+        0, 0, 6, hex(0xfff4b0, 0.9));
     cairo_new_path(cr);
     cairo_move_to(cr, 40, 150);
     cairo_curve_to(cr, 200, 185, 400, 185, 560, 130);
@@ -108,7 +112,8 @@ Canvas drawModeButton(uint32_t face, int fruit, bool locked) {
     cairo_new_path(cr);
     tile(cr);
     const Rgba base = hex(face);
-    Pattern p = linear(0, 10, 0, 206, {{0, shade(base, 1.35)}, {0.5, base}, {1, shade(base, 0.55)}});
+    Pattern p =
+        linear(0, 10, 0, 206, {{0, shade(base, 1.35)}, {0.5, base}, {1, shade(base, 0.55)}});
     fillPreserve(cr, p);
     stroke(cr, hex(0x2a1204), 5);
     cairo_new_path(cr);

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     std::thread waiter([&] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        std::fprintf(stderr, "pelmora-timed: %s, stopping\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+        std::fprintf(stderr, "pelmora-timed: %s, stopping\n",
+                     signal == SIGINT ? "SIGINT" : "SIGTERM");
         server.stop();
     });
     const bool served = server.serve();

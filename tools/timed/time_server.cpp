@@ -126,6 +126,8 @@ bool TimeServer::serve() {
     return m_server->listen_after_bind();
 }
 
-void TimeServer::stop() { m_server->stop(); }
+void TimeServer::stop() {
+    m_server->stop();
+}
 
 }  // namespace pelmora

@@ -16,8 +16,8 @@ namespace pelmora {
 
 struct TimeServerOptions {
     std::string bind = "127.0.0.1";
-    int port = 8086;      // 0: any free port (listening() says which)
-    int64_t offset = 0;   // seconds added to every answer
+    int port = 8086;     // 0: any free port (listening() says which)
+    int64_t offset = 0;  // seconds added to every answer
     bool help = false;
 };
 
