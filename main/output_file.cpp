@@ -7,20 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/services/file_utils.h"
+
 namespace pelmora::OutputFile {
-
-namespace {
-
-std::string kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
-
-}  // namespace
 
 bool write(const std::string& path, std::string_view bytes, Mode mode, std::string* error) {
     auto fail = [&](std::string reason) {
@@ -36,7 +25,8 @@ bool write(const std::string& path, std::string_view bytes, Mode mode, std::stri
         // A FIFO with no reader and a socket refuse a non-blocking open for writing.
         struct stat info {};
         if (saved == ENXIO && ::stat(path.c_str(), &info) == 0)
-            return fail(kindOf(info.st_mode) + (S_ISFIFO(info.st_mode) ? " with no reader" : "") +
+            return fail(eng::FileUtils::fileTypeName(info.st_mode) +
+                        (S_ISFIFO(info.st_mode) ? " with no reader" : "") +
                         ", not a regular file or a terminal");
         return fail(std::strerror(saved));
     }
@@ -49,7 +39,8 @@ bool write(const std::string& path, std::string_view bytes, Mode mode, std::stri
     const bool regular = S_ISREG(info.st_mode);
     if (!regular && !::isatty(fd)) {
         ::close(fd);
-        return fail(kindOf(info.st_mode) + ", not a regular file or a terminal");
+        return fail(eng::FileUtils::fileTypeName(info.st_mode) +
+                    ", not a regular file or a terminal");
     }
     if (regular && mode == Mode::Replace && ::ftruncate(fd, 0) != 0) {
         const int saved = errno;

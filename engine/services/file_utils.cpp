@@ -286,7 +286,9 @@ const char* kindName(FileKind kind) {
     return "files";
 }
 
-std::string fileTypeName(mode_t mode) {
+}  // namespace
+
+std::string FileUtils::fileTypeName(mode_t mode) {
     if (S_ISDIR(mode)) return "a folder";
     if (S_ISFIFO(mode)) return "a FIFO";
     if (S_ISCHR(mode)) return "a character device";
@@ -294,8 +296,6 @@ std::string fileTypeName(mode_t mode) {
     if (S_ISSOCK(mode)) return "a socket";
     return "not a regular file";
 }
-
-}  // namespace
 
 std::optional<std::string> FileUtils::readFile(const std::string& path, FileKind kind,
                                                std::string* error, const std::string& confineTo) {

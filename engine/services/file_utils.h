@@ -14,6 +14,8 @@
 // meant for start-up.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -52,6 +54,8 @@ public:
     static std::optional<std::string> readFile(const std::string& path, FileKind kind,
                                                std::string* error = nullptr,
                                                const std::string& confineTo = "");
+    // What a file of type `mode` (a stat st_mode) is, for a refusal: "a folder", "a FIFO", ...
+    static std::string fileTypeName(mode_t mode);
 
     // The folder every name is relative to; "" is the current directory.
     void setResourceRoot(const std::string& path);

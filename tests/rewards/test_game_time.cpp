@@ -89,13 +89,10 @@ long EndOf(int y, int m, int d) {
 }
 
 TEST_F(Cycle, RunsSevenConsecutiveDaysThenStartsAgain) {
+    // A row per visit, read across like a calendar.
+    // clang-format off
     walk({
-        {"first start",
-         Local(2026, 6, 1, 10, 0, 0),
-         true,
-         1,
-         EndOf(2026, 6, 1),
-         {1, 0, 0, 0, 0, 0}},
+        {"first start", Local(2026, 6, 1, 10, 0, 0), true, 1, EndOf(2026, 6, 1), {1, 0, 0, 0, 0, 0}},
         {"same day", Local(2026, 6, 1, 22, 0, 0), false, 1, EndOf(2026, 6, 1), {1, 0, 0, 0, 0, 0}},
         {"next day", Local(2026, 6, 2, 23, 0, 0), true, 2, EndOf(2026, 6, 2), {1, 1, 0, 0, 0, 0}},
         // Day 3 has no entry in the table: the keys move on, nothing is given.
@@ -107,12 +104,7 @@ TEST_F(Cycle, RunsSevenConsecutiveDaysThenStartsAgain) {
         {"after day 7", Local(2026, 6, 8, 7, 0, 0), true, 1, EndOf(2026, 6, 8), {5, 1, 0, 1, 1, 1}},
         {"day 2 again", Local(2026, 6, 9, 7, 0, 0), true, 2, EndOf(2026, 6, 9), {5, 2, 0, 1, 1, 1}},
         // June 10 passes without a reward: the streak is broken.
-        {"after a gap",
-         Local(2026, 6, 11, 7, 0, 0),
-         true,
-         1,
-         EndOf(2026, 6, 11),
-         {6, 2, 0, 1, 1, 1}},
+        {"after a gap", Local(2026, 6, 11, 7, 0, 0), true, 1, EndOf(2026, 6, 11), {6, 2, 0, 1, 1, 1}},
     });
 }
 
@@ -120,12 +112,7 @@ TEST_F(Cycle, RunsSevenConsecutiveDaysThenStartsAgain) {
 TEST_F(Cycle, TurnsAtMidnight) {
     walk({
         {"23:59:58", Local(2026, 6, 1, 23, 59, 58), true, 1, EndOf(2026, 6, 1), {1, 0, 0, 0, 0, 0}},
-        {"23:59:59",
-         Local(2026, 6, 1, 23, 59, 59),
-         false,
-         1,
-         EndOf(2026, 6, 1),
-         {1, 0, 0, 0, 0, 0}},
+        {"23:59:59", Local(2026, 6, 1, 23, 59, 59), false, 1, EndOf(2026, 6, 1), {1, 0, 0, 0, 0, 0}},
         {"00:00:00", Local(2026, 6, 2, 0, 0, 0), true, 2, EndOf(2026, 6, 2), {1, 1, 0, 0, 0, 0}},
     });
 }
@@ -134,48 +121,18 @@ TEST_F(Cycle, TurnsAtMidnight) {
 // reward is neither refused until 01:00 nor given twice from 23:00.
 TEST_F(Cycle, KeepsItsDaysAcrossTheClockChanges) {
     walk({
-        {"03-28 noon",
-         Local(2026, 3, 28, 12, 0, 0),
-         true,
-         1,
-         EndOf(2026, 3, 28),
-         {1, 0, 0, 0, 0, 0}},
+        {"03-28 noon", Local(2026, 3, 28, 12, 0, 0), true, 1, EndOf(2026, 3, 28), {1, 0, 0, 0, 0, 0}},
         {"03-29 00:30 CET", Local(2026, 3, 29, 0, 30, 0), true, 2, 1774821599, {1, 1, 0, 0, 0, 0}},
-        {"03-29 23:30 CEST",
-         Local(2026, 3, 29, 23, 30, 0),
-         false,
-         2,
-         1774821599,
-         {1, 1, 0, 0, 0, 0}},
-        {"03-30 00:30 CEST",
-         Local(2026, 3, 30, 0, 30, 0),
-         true,
-         3,
-         EndOf(2026, 3, 30),
-         {1, 1, 0, 0, 0, 0}},
+        {"03-29 23:30 CEST", Local(2026, 3, 29, 23, 30, 0), false, 2, 1774821599, {1, 1, 0, 0, 0, 0}},
+        {"03-30 00:30 CEST", Local(2026, 3, 30, 0, 30, 0), true, 3, EndOf(2026, 3, 30), {1, 1, 0, 0, 0, 0}},
     });
     CGameTime::ResetInstance();
     eng::SettingsStore::getInstance()->setIntegerForKey(CGameTime::kPlayerTimeKey, 0);
     eng::SettingsStore::getInstance()->setIntegerForKey(CGameTime::kSignDayKey, 0);
     walk({
-        {"10-25 00:30 CEST",
-         Local(2026, 10, 25, 0, 30, 0),
-         true,
-         1,
-         1792969199,
-         {2, 1, 0, 0, 0, 0}},
-        {"10-25 23:30 CET",
-         Local(2026, 10, 25, 23, 30, 0),
-         false,
-         1,
-         1792969199,
-         {2, 1, 0, 0, 0, 0}},
-        {"10-26 00:30 CET",
-         Local(2026, 10, 26, 0, 30, 0),
-         true,
-         2,
-         EndOf(2026, 10, 26),
-         {2, 2, 0, 0, 0, 0}},
+        {"10-25 00:30 CEST", Local(2026, 10, 25, 0, 30, 0), true, 1, 1792969199, {2, 1, 0, 0, 0, 0}},
+        {"10-25 23:30 CET", Local(2026, 10, 25, 23, 30, 0), false, 1, 1792969199, {2, 1, 0, 0, 0, 0}},
+        {"10-26 00:30 CET", Local(2026, 10, 26, 0, 30, 0), true, 2, EndOf(2026, 10, 26), {2, 2, 0, 0, 0, 0}},
     });
 }
 
@@ -188,13 +145,9 @@ TEST_F(Cycle, GivesNothingWithoutATimeOrWithAClockMovedBack) {
     EXPECT_EQ(items(), (Items{0, 0, 0, 0, 0, 0}));
     walk({
         {"day 1", Local(2026, 6, 5, 12, 0, 0), true, 1, EndOf(2026, 6, 5), {1, 0, 0, 0, 0, 0}},
-        {"clock back",
-         Local(2026, 6, 2, 12, 0, 0),
-         false,
-         1,
-         EndOf(2026, 6, 5),
-         {1, 0, 0, 0, 0, 0}},
+        {"clock back", Local(2026, 6, 2, 12, 0, 0), false, 1, EndOf(2026, 6, 5), {1, 0, 0, 0, 0, 0}},
     });
+    // clang-format on
 }
 
 // A "SignDay" changed outside the game (above 7, or below 1) starts the cycle again at day 1.
