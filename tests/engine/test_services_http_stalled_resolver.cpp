@@ -35,6 +35,7 @@
 #include "engine/base/main_thread_queue.h"
 #include "engine/base/ref.h"
 #include "engine/net/http_client.h"
+#include "tests/support/child_exit.h"
 
 namespace {
 
@@ -148,22 +149,13 @@ ChildOutcome runWithStalledResolver(const std::function<int(int silent, FILE* re
         std::exit(body(silent, report));
     }
     close(fds[1]);
-    const auto until = std::chrono::steady_clock::now() + kDeadline;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    outcome.finished = std::chrono::steady_clock::now() <= until;
+    const test_support::ChildExit exit = test_support::WaitForChild(pid, kDeadline);
+    outcome.finished = exit.finished;
     char buffer[4096];
     ssize_t bytes;
     while ((bytes = read(fds[0], buffer, sizeof buffer)) > 0) outcome.report.append(buffer, bytes);
     close(fds[0]);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.status = exit.status;
     if (outcome.finished && outcome.status == kSkipped) outcome.skipped = outcome.report;
     return outcome;
 }

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_exit.h"
+
 extern char** environ;
 
 namespace pelmora_process {
@@ -113,19 +115,9 @@ inline Run RunPelmora(std::vector<std::string> args, const fs::path& scratch,
         ADD_FAILURE() << "cannot start " << cargv[0] << ": " << std::strerror(rc);
         return run;
     }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "pelmora did not finish in time";
-            break;
-        }
-        if (whileRunning) whileRunning(pid);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    const test_support::ChildExit exit = test_support::WaitForChild(pid, limit, whileRunning);
+    if (!exit.finished) ADD_FAILURE() << "pelmora did not finish in time";
+    if (exit.status >= 0) run.exitCode = exit.status;
     run.out = ReadFile(outPath);
     run.err = ReadFile(errPath);
     std::istringstream lines(run.out);

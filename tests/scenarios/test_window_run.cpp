@@ -64,21 +64,6 @@ pid_t spawn(std::vector<std::string> argv, const std::vector<std::string>& env,
     return rc == 0 ? pid : -1;
 }
 
-// Waits up to `limit` for the child to end; its exit code, or -1 when it had to be killed.
-int waitFor(pid_t pid, std::chrono::steady_clock::duration limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class WindowRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,7 +92,7 @@ protected:
     void TearDown() override {
         if (serverPid > 0) {
             kill(serverPid, SIGTERM);
-            waitFor(serverPid, 10s);
+            test_support::WaitForChild(serverPid, 10s);
         }
     }
 
@@ -166,7 +151,7 @@ TEST_F(WindowRun, ANormalCloseEndsTheGameWithExitZeroAndNoLeakReport) {
             std::this_thread::sleep_for(500ms);
             kill(game, SIGTERM);
         }
-        const int exitCode = waitFor(game, pelmora_process::kDeadline);
+        const int exitCode = test_support::WaitForChild(game, pelmora_process::kDeadline).status;
         const std::string output = pelmora_process::ReadFile(log);
         EXPECT_EQ(exitCode, 0) << output;
         EXPECT_EQ(output.find("LeakSanitizer"), std::string::npos) << output;

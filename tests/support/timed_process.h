@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_exit.h"
+
 extern char** environ;
 
 namespace test_support {
@@ -94,20 +96,11 @@ public:
     int stop(int signal = SIGTERM) {
         if (m_pid <= 0) return -1;
         kill(m_pid, signal);
-        const auto until = std::chrono::steady_clock::now() + kDeadline;
-        int status = 0;
-        while (waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > until) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-                m_pid = -1;
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        const ChildExit exit = WaitForChild(m_pid, kDeadline);
         m_pid = -1;
+        if (!exit.finished) return -1;
         readUntil([] { return false; });  // what it wrote last, up to the end of the pipe
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return exit.status;
     }
 
     // Everything it wrote on stderr so far (reads what is waiting first).
