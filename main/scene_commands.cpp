@@ -117,14 +117,8 @@ void writeButtons(eng::JsonWriter& w) {
             const std::string image = eng::utf8Escaped(pressable.image);
             w.String(image.c_str(), static_cast<rapidjson::SizeType>(image.size()));
         }
-        w.Key("x");
-        StateDump::writeFloat(w, pressable.centre.x);
-        w.Key("y");
-        StateDump::writeFloat(w, pressable.centre.y);
-        w.Key("w");
-        StateDump::writeFloat(w, pressable.size.width);
-        w.Key("h");
-        StateDump::writeFloat(w, pressable.size.height);
+        StateDump::writeRect(w, pressable.centre.x, pressable.centre.y, pressable.size.width,
+                             pressable.size.height);
         w.EndObject();
     }
     w.EndArray();

@@ -31,6 +31,17 @@ void writeGameNodes(eng::JsonWriter& writer, eng::Node* node) {
 
 }  // namespace
 
+void StateDump::writeRect(eng::JsonWriter& writer, double x, double y, double w, double h) {
+    writer.Key("x");
+    writeFloat(writer, x);
+    writer.Key("y");
+    writeFloat(writer, y);
+    writer.Key("w");
+    writeFloat(writer, w);
+    writer.Key("h");
+    writeFloat(writer, h);
+}
+
 void StateDump::writeFloat(eng::JsonWriter& writer, double value) {
     if (!std::isfinite(value)) {
         writer.Null();
@@ -107,14 +118,7 @@ std::string StateDump::write() {
     eng::Size visible = director->getVisibleSize();
     writer.Key("visible");
     writer.StartObject();
-    writer.Key("x");
-    writeFloat(writer, origin.x);
-    writer.Key("y");
-    writeFloat(writer, origin.y);
-    writer.Key("w");
-    writeFloat(writer, visible.width);
-    writer.Key("h");
-    writeFloat(writer, visible.height);
+    writeRect(writer, origin.x, origin.y, visible.width, visible.height);
     writer.EndObject();
 
     writer.Key("store");

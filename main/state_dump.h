@@ -36,6 +36,9 @@ public:
     static std::string sceneName(const eng::Scene* scene);
     // A float as its shortest round-trip digits; null when it is not finite.
     static void writeFloat(eng::JsonWriter& writer, double value);
+    // The members "x", "y", "w" and "h" of the object being written: a rectangle in design
+    // points (the visible area, a node's box, a button's touch area).
+    static void writeRect(eng::JsonWriter& writer, double x, double y, double w, double h);
 };
 
 }  // namespace pelmora

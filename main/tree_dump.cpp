@@ -86,14 +86,7 @@ void TreeDump::writeSubtree(eng::JsonWriter& writer, eng::Node* node,
     const eng::Rect box = toWorld.applyToRect({0.f, 0.f, content.width, content.height});
     writer.Key("box");
     writer.StartObject();
-    writer.Key("x");
-    StateDump::writeFloat(writer, box.origin.x);
-    writer.Key("y");
-    StateDump::writeFloat(writer, box.origin.y);
-    writer.Key("w");
-    StateDump::writeFloat(writer, box.size.width);
-    writer.Key("h");
-    StateDump::writeFloat(writer, box.size.height);
+    StateDump::writeRect(writer, box.origin.x, box.origin.y, box.size.width, box.size.height);
     writer.EndObject();
 
     writer.Key("children");
