@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "automation/clock_state_fields.h"
+#include "automation/script_runner.h"
 #include "engine/base/device_clock.h"
 #include "engine/base/state_fields.h"
-#include "main/clock_state_fields.h"
-#include "main/script_runner.h"
 #include "rewards/CGameTime.h"
 #include "tests/support/counting_script_host.h"
 

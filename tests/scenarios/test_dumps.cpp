@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/GlobalState.h"
+#include "automation/state_dump.h"
+#include "automation/tree_dump.h"
 #include "engine/base/state_fields.h"
 #include "engine/core/director.h"
 #include "engine/scene/layer.h"
@@ -15,8 +17,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/services/settings_store.h"
-#include "main/state_dump.h"
-#include "main/tree_dump.h"
 
 // Game classes live outside namespace eng; these stand in for them.
 class CDumpLayer : public eng::Layer {};

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "automation/scene_commands.h"
+#include "automation/script_runner.h"
 #include "engine/core/director.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
-#include "main/scene_commands.h"
-#include "main/script_runner.h"
 #include "tests/support/counting_script_host.h"
 
 namespace {
