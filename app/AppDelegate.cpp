@@ -46,7 +46,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     PlayerProp::getInstance()->ReadProp();
     CLevelTask::getInstance()->ReadFile("Date/Task.json");
     PlayerData::getInstance()->init();
-    LoadPlayFieldSheets();
+    // The play field's sheets are not read here: the main menu shows none of them. The loading
+    // screen decodes them on its workers with the rest of the preload list, and a start
+    // straight into a game reads them as it builds the play scene (GameStart::begin).
 
     if (!m_bOpensMenu) return true;
     if (CGameMenu* menu = CGameMenu::CreateMenu()) director->runWithScene(menu);

@@ -10,16 +10,19 @@
 eng::Size ComputeDesignResolution(float windowW, float windowH, bool isPad);
 
 // Adds the sprite sheets of the play field (fruit, halves and bombs; juice stains and combo
-// banners) to the sprite-frame cache. Their frames are named after the pictures' own files
-// ("fruit/fruit3_2.png"), and sprites ask for them by those names; a sheet that cannot be read
-// is logged and its pictures are then looked for as separate files.
+// banners) to the sprite-frame cache, decoding their images on this thread. Their frames are
+// named after the pictures' own files ("fruit/fruit3_2.png"), and sprites ask for them by those
+// names; a sheet that cannot be read is logged and its pictures are then looked for as separate
+// files. Called where a play scene is built without the loading screen before it, which
+// otherwise decodes the sheets in the background (they are on its preload list).
 void LoadPlayFieldSheets();
 
 class AppDelegate {
 public:
     // Called once the window is open and the director has its platform: sets up the view and
-    // the design resolution from the window's size, loads the stored data and the play
-    // field's sprite sheets and runs the main menu as the first scene. Always reports success.
+    // the design resolution from the window's size, loads the stored data and runs the main
+    // menu as the first scene; nothing the menu does not show is decoded before its first
+    // frame. Always reports success.
     bool applicationDidFinishLaunching();
     // A start straight into a game (--start) skips the menus: the main menu is not built, so
     // neither its music, its clock reading nor its gift offer happen before the game.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/AppDelegate.h"
 #include "app/GlobalState.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
@@ -32,6 +33,8 @@ void GameStart::begin(StartMode mode, int level) {
     // Classic is any level of 0 or less; -1 is what the mode select sets for it.
     g_iLevel = mode == StartMode::Classic ? -1 : level;
     eng::Director* director = eng::Director::getInstance();
+    // No loading screen came before this game to decode the play field's pictures.
+    LoadPlayFieldSheets();
     if (eng::Scene* scene = CGameMain::CreateMain()) {
         // The menus were skipped, so this is the first scene; the scenario command `start`
         // replaces whatever runs.

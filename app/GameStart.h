@@ -17,9 +17,10 @@ public:
     // "classic" or "level:N" with N >= 1; what --start and the scenario command `start` take.
     static bool parse(const std::string& text, StartMode* mode, int* level);
 
-    // Sets g_iLevel for the mode (-1 for classic, the level number for a level game) and
-    // replaces the running scene by a new play scene, without a transition (the scene changes
-    // at the next frame). StartMode::Menu does nothing.
+    // Sets g_iLevel for the mode (-1 for classic, the level number for a level game), reads
+    // the play field's sprite sheets (LoadPlayFieldSheets) and replaces the running scene by a
+    // new play scene, without a transition (the scene changes at the next frame).
+    // StartMode::Menu does nothing.
     static void begin(StartMode mode, int level);
 };
 

@@ -72,8 +72,9 @@ std::string chunkName(const uint8_t* type) {
 // Every chunk of a PNG, walked before libpng or stb_image sees the file: each one whole within
 // the file, a length the format allows, a type of four letters, its CRC right; IHDR first, image
 // data present, IEND last. libpng fed a chunk that runs past the end of the bytes it was given
-// can loop on stale bytes for good, so nothing that could lead it there gets through.
-bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
+// can loop on stale bytes for good, so nothing that could lead it there gets through. The walk
+// also notes the generator's mark of a bled picture (an empty kBledEdgesChunk) in *bled.
+bool checkPngChunks(const uint8_t* data, size_t size, bool* bled, std::string* error) {
     constexpr uint32_t kMaxChunkLength = 0x7FFFFFFFu;  // lengths are 31-bit
     size_t at = 8;                                     // after the signature
     bool sawImageData = false;
@@ -115,6 +116,7 @@ bool checkPngChunks(const uint8_t* data, size_t size, std::string* error) {
             return false;
         }
         sawImageData = sawImageData || name == "IDAT";
+        if (length == 0 && name == kBledEdgesChunk) *bled = true;
         at += 12 + size_t(length);
         if (name == "IEND") break;  // what follows the end is never read
     }
@@ -171,37 +173,11 @@ bool checkImageBeforeDecode(const void* data, size_t size, ImageHeader* header,
         setError(error, "image file too large");
         return false;
     }
+    header->edgesBled = header->format == ImageHeader::Format::Jpeg;
     if (header->format == ImageHeader::Format::Png &&
-        !checkPngChunks(static_cast<const uint8_t*>(data), size, error))
+        !checkPngChunks(static_cast<const uint8_t*>(data), size, &header->edgesBled, error))
         return false;
     return true;
-}
-
-bool bleedTransparentEdges(const uint8_t* in, int w, int h, uint8_t* out) {
-    bool opaque = true;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = &in[(size_t(y) * w + x) * 4];
-            uint8_t* o = &out[(size_t(y) * w + x) * 4];
-            o[0] = p[0], o[1] = p[1], o[2] = p[2], o[3] = p[3];
-            opaque = opaque && p[3] == 255;
-            if (p[3] != 0) continue;
-            int sr = 0, sg = 0, sb = 0, n = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                const int yy = y + dy;
-                if (yy < 0 || yy >= h) continue;
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int xx = x + dx;
-                    if (xx < 0 || xx >= w) continue;
-                    const uint8_t* q = &in[(size_t(yy) * w + xx) * 4];
-                    if (q[3] == 0) continue;
-                    sr += q[0], sg += q[1], sb += q[2], ++n;
-                }
-            }
-            if (n > 0) o[0] = uint8_t(sr / n), o[1] = uint8_t(sg / n), o[2] = uint8_t(sb / n);
-        }
-    }
-    return opaque;
 }
 
 bool loadImageFile(const std::string& path, Image& out, std::string* error, std::string* warning) {

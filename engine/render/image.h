@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/render/edge_bleed.h"
 #include "engine/render/render_device.h"
 
 namespace eng {
@@ -20,6 +21,9 @@ struct ImageHeader {
     Format format = Format::Png;
     uint32_t width = 0;  // as declared in the file's header
     uint32_t height = 0;
+    // Nothing left to bleed (see edge_bleed.h): a PNG that carries kBledEdgesChunk, or a JPEG,
+    // which has no transparent texels. Set by checkImageBeforeDecode.
+    bool edgesBled = false;
 };
 // The format and declared size of a PNG or JPEG; false, with the reason, for another format, a
 // damaged header, no pixels or more than kMaxImageSide on a side.
@@ -42,13 +46,6 @@ bool loadImageFile(const std::string& path, Image& out, std::string* error = nul
                    std::string* warning = nullptr);
 bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string* error = nullptr,
                          std::string* warning = nullptr);
-// Linear filtering mixes a texel with its neighbours, colour and alpha separately. A fully
-// transparent texel usually holds black, which would darken the rim of every picture; this
-// gives each one next to a visible texel the mean colour of its visible neighbours (alpha stays
-// 0, so nothing shows where nothing was). One ring is enough: filtering reaches one texel out.
-// Reads `in` and writes `out`, both w x h straight RGBA bytes; true when every texel is opaque.
-bool bleedTransparentEdges(const uint8_t* in, int w, int h, uint8_t* out);
-
 // Writes the image as a PNG; false with the reason in *error.
 bool saveImagePng(const Image& image, const std::string& path, std::string* error = nullptr);
 // The PNG file's bytes in `png`, for a caller that writes them itself.

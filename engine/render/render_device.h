@@ -27,6 +27,11 @@ struct Image {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;  // width * height * 4
+    // The transparent texels beside visible ones already hold their neighbours' colour
+    // (edge_bleed.h): set by the decoder for a file the asset generator bled as it wrote it,
+    // so the upload leaves the texels as they are. False for everything else, which is bled
+    // when it becomes a texture.
+    bool edgesBled = false;
     bool empty() const { return width <= 0 || height <= 0; }
 };
 

@@ -157,6 +157,7 @@ bool decodePng(const void* data, size_t size, const ImageHeader& header, Image& 
         if (d.warnings > 1)
             *warning += " (and " + std::to_string(d.warnings - 1) + " more warnings)";
     }
+    decoded.edgesBled = header.edgesBled;
     out = std::move(decoded);
     return true;
 }
@@ -185,7 +186,9 @@ bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string*
         setError(error, "decoded size differs from the declared one");
         return false;
     }
-    return surfaceToImage(surface, out, error);
+    if (!surfaceToImage(surface, out, error)) return false;
+    out.edgesBled = header.edgesBled;
+    return true;
 }
 
 namespace {

@@ -26,18 +26,32 @@ SDL_BlendMode toSdl(BlendMode blend) {
     return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
-// Writes straight RGBA bytes as ARGB8888 words, what the software renderer blits fastest and
-// what every accelerated one takes, with the transparent rims bled (bleedTransparentEdges);
-// true when every texel is opaque.
-bool bleedToArgb(const uint8_t* rgba, int w, int h, std::vector<uint32_t>& argb) {
-    std::vector<uint8_t> bled(size_t(w) * h * 4);
-    const bool opaque = bleedTransparentEdges(rgba, w, h, bled.data());
-    argb.resize(size_t(w) * h);
-    for (size_t i = 0; i < argb.size(); ++i) {
-        const uint8_t* p = &bled[i * 4];
-        argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+// The image's texels as uploaded: its own pixels when the generator bled them as it wrote the
+// file, else a bled copy in `bled` (edge_bleed.h). Sets *opaque when every texel is opaque.
+const uint8_t* bledTexels(const Image& image, std::vector<uint8_t>& bled, bool* opaque) {
+    const size_t texels = size_t(image.width) * image.height;
+    if (!image.edgesBled) {
+        bled.resize(texels * 4);
+        *opaque =
+            bleedTransparentEdges(image.pixels.data(), image.width, image.height, bled.data());
+        return bled.data();
     }
-    return opaque;
+    const uint8_t* rgba = image.pixels.data();
+    size_t i = 0;
+    while (i < texels && rgba[i * 4 + 3] == 255) ++i;
+    *opaque = i == texels;
+    return rgba;
+}
+
+// Straight RGBA bytes as ARGB8888 words, what the software renderer blits fastest, into rows
+// `pitch` bytes apart.
+void writeArgb(const uint8_t* rgba, int w, int h, uint8_t* out, int pitch) {
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* p = rgba + size_t(y) * w * 4;
+        auto* row = reinterpret_cast<uint32_t*>(out + size_t(y) * pitch);
+        for (int x = 0; x < w; ++x, p += 4)
+            row[x] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
 }
 
 // --- Large textured triangles in software ---
@@ -224,15 +238,33 @@ TextureId SdlRenderDevice::remember(SDL_Texture* texture, int width, int height,
 
 TextureId SdlRenderDevice::createTexture(const Image& image) {
     if (image.empty() || image.pixels.size() < size_t(image.width) * image.height * 4) return 0;
-    SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    // In software the texels are written straight into the texture's own surface (a streaming
+    // texture there is that surface, with nothing kept beside it) as ARGB words. An accelerated
+    // renderer takes the RGBA bytes as they are and converts on the way to the device if it
+    // must.
+    const Uint32 format = m_software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+    const int access = m_software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* texture = SDL_CreateTexture(m_renderer, format, access, image.width, image.height);
     if (!texture) {
         ENG_ERROR("cannot create a %d x %d texture: %s", image.width, image.height, SDL_GetError());
         return 0;
     }
-    std::vector<uint32_t> argb;
-    const bool opaque = bleedToArgb(image.pixels.data(), image.width, image.height, argb);
-    if (SDL_UpdateTexture(texture, nullptr, argb.data(), image.width * 4) != 0) {
+    std::vector<uint8_t> bled;
+    bool opaque = false;
+    const uint8_t* texels = bledTexels(image, bled, &opaque);
+    bool filled = false;
+    if (m_software) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+            writeArgb(texels, image.width, image.height, static_cast<uint8_t*>(pixels), pitch);
+            SDL_UnlockTexture(texture);
+            filled = true;
+        }
+    } else {
+        filled = SDL_UpdateTexture(texture, nullptr, texels, image.width * 4) == 0;
+    }
+    if (!filled) {
         ENG_ERROR("cannot fill a %d x %d texture: %s", image.width, image.height, SDL_GetError());
         SDL_DestroyTexture(texture);
         return 0;

@@ -58,6 +58,7 @@ bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string*
     out.width = width;
     out.height = height;
     out.pixels.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
+    out.edgesBled = header.edgesBled;
     stbi_image_free(pixels);
     return true;
 }

@@ -166,10 +166,19 @@ void WebGlRenderDevice::setScreenSize(int width, int height) {
 TextureId WebGlRenderDevice::createTexture(const Image& image) {
     if (image.empty() || image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4)
         return 0;
-    std::vector<uint8_t> bled(static_cast<size_t>(image.width) * image.height * 4);
-    const bool opaque =
-        bleedTransparentEdges(image.pixels.data(), image.width, image.height, bled.data());
-    GLuint texture = makeTexture(image.width, image.height, bled.data());
+    // A picture the generator bled as it wrote it is uploaded as it is (edge_bleed.h).
+    const size_t texels = static_cast<size_t>(image.width) * image.height;
+    std::vector<uint8_t> bled;
+    const uint8_t* pixels = image.pixels.data();
+    bool opaque = true;
+    if (image.edgesBled) {
+        for (size_t i = 0; i < texels && opaque; ++i) opaque = pixels[i * 4 + 3] == 255;
+    } else {
+        bled.resize(texels * 4);
+        opaque = bleedTransparentEdges(pixels, image.width, image.height, bled.data());
+        pixels = bled.data();
+    }
+    GLuint texture = makeTexture(image.width, image.height, pixels);
     const TextureId id = s_nextTexture++;
     m_textures[id] = {texture, 0, image.width, image.height, opaque};
     return id;

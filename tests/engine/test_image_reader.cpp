@@ -72,11 +72,17 @@ std::string pngOf(const std::vector<Chunk>& chunks) {
     return png;
 }
 
-// A generated picture, as the game ships it: IHDR, bKGD, IDAT..., IEND.
+// A generated picture as another program would write it (cairo and most editors put a
+// background colour after the header): IHDR, bKGD, IDAT..., IEND, without the generator's mark
+// of a bled picture.
 const char* const kSample = "GameMain/Hint.png";
 
 std::string samplePng() {
-    return readAll(std::string(PELMORA_TEST_RESOURCES) + "/" + kSample);
+    std::vector<Chunk> chunks =
+        chunksOf(readAll(std::string(PELMORA_TEST_RESOURCES) + "/" + kSample));
+    std::erase_if(chunks, [](const Chunk& c) { return c.type == eng::kBledEdgesChunk; });
+    if (!chunks.empty()) chunks.insert(chunks.begin() + 1, {"bKGD", std::string(6, '\xff')});
+    return pngOf(chunks);
 }
 
 // The sample with the first chunk of `type` changed by `change`.
@@ -259,6 +265,54 @@ TEST(GeneratedImages, EveryPictureLoadsWithoutADecoderWarning) {
         EXPECT_EQ(image.pixels.size(), size_t(image.width) * image.height * 4);
     }
     EXPECT_GT(pictures, 50u) << "the generated resources are missing";
+}
+
+// The generator bleeds every picture as it writes it and marks the file, so that the upload can
+// leave the texels as they are: each one is marked, and bleeding it again changes nothing.
+TEST(GeneratedImages, EveryPictureIsWrittenBledAndMarked) {
+    size_t pictures = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(PELMORA_TEST_RESOURCES)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".png") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++pictures;
+        eng::Image image;
+        std::string error;
+        ASSERT_TRUE(eng::loadImageFile(entry.path().string(), image, &error)) << error;
+        EXPECT_TRUE(image.edgesBled);
+        std::vector<uint8_t> again(image.pixels.size());
+        eng::bleedTransparentEdges(image.pixels.data(), image.width, image.height, again.data());
+        EXPECT_TRUE(again == image.pixels) << "transparent texels left unbled";
+    }
+    EXPECT_GT(pictures, 50u) << "the generated resources are missing";
+}
+
+// Only the generator's empty chunk is taken as its mark; a picture without it is bled at upload.
+TEST(GeneratedImages, OnlyTheEmptyMarkChunkSaysAPictureIsBled) {
+    const std::string shipped = readAll(std::string(PELMORA_TEST_RESOURCES) + "/" + kSample);
+    std::vector<Chunk> withData = chunksOf(shipped);
+    for (Chunk& c : withData)
+        if (c.type == eng::kBledEdgesChunk) c.data = "x";
+    std::vector<Chunk> late = chunksOf(shipped);
+    std::erase_if(late, [](const Chunk& c) { return c.type == eng::kBledEdgesChunk; });
+    late.insert(late.end() - 1, {eng::kBledEdgesChunk, ""});
+    const struct {
+        const char* label;
+        std::string bytes;
+        bool bled;
+    } cases[] = {
+        {"as shipped", shipped, true},
+        {"mark removed, another program's background chunk", samplePng(), false},
+        {"mark holding data", pngOf(withData), false},
+        {"mark after the image data", pngOf(late), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        eng::Image image;
+        std::string error;
+        ASSERT_TRUE(eng::loadImageFromMemory(c.bytes.data(), c.bytes.size(), image, &error))
+            << error;
+        EXPECT_EQ(image.edgesBled, c.bled);
+    }
 }
 
 struct PixelCase {

@@ -1,6 +1,7 @@
-// Start-up: the view set-up from the window, the stored data loaded, the play field's sprite
-// sheets read, the main menu as the first scene; background and foreground stop and start the
-// frame loop (what a game in play does on coming back is in test_game_main.cpp).
+// Start-up: the view set-up from the window, the stored data loaded, the main menu as the first
+// scene with nothing decoded that it does not show; the play field's sprite sheets read for a
+// start straight into a game; background and foreground stop and start the frame loop (what a
+// game in play does on coming back is in test_game_main.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +9,10 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/GameStart.h"
 #include "app/GlobalState.h"
 #include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/sprite.h"
 #include "engine/scene/sprite_frame.h"
 #include "engine/scene/sprite_frame_cache.h"
@@ -19,6 +22,7 @@
 #include "items/CEffect.h"
 #include "items/CEffectMgr.h"
 #include "play/CFruit.h"
+#include "play/CGameMain.h"
 #include "records/PlayerData.h"
 #include "screens/CGameMenu.h"
 
@@ -42,6 +46,31 @@ TEST_F(AppDelegateTest, LaunchSetsTheViewUpAndRunsTheMainMenu) {
     frame();
     ASSERT_NE(m_director->getRunningScene(), nullptr);
     EXPECT_STREQ(m_director->getRunningScene()->getDescription(), "CGameMenu");
+}
+
+// The menu shows no fruit: its first frame must not wait for the play field's sheets, which
+// the loading screen decodes in the background. A game started straight from launch has no
+// loading screen before it and reads them as its play scene is built.
+TEST_F(AppDelegateTest, PlayFieldSheetsWaitForTheFirstGameThatHasNoLoadingScreen) {
+    eng::FileUtils::getInstance()->setResourceRoot(PELMORA_TEST_RESOURCES);
+    const char* const sheets[] = {"fruit/fruit.png", "GameEffect/GameEffect.png"};
+    const char* const frames[] = {"fruit/fruit3_1.png", "GameEffect/juice_6.png"};
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    eng::SpriteFrameCache* frameCache = eng::SpriteFrameCache::getInstance();
+
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    frame();
+    ASSERT_STREQ(m_director->getRunningScene()->getDescription(), "CGameMenu");
+    EXPECT_GT(textures->getCachedCount(), 0u) << "the menu's own pictures are loaded";
+    for (const char* sheet : sheets) EXPECT_EQ(textures->getTextureForKey(sheet), nullptr) << sheet;
+    for (const char* name : frames) EXPECT_EQ(frameCache->getSpriteFrameByName(name), nullptr);
+
+    pelmora::GameStart::begin(pelmora::StartMode::Classic, 0);
+    frame();
+    ASSERT_NE(CGameMain::running(), nullptr);
+    for (const char* sheet : sheets) EXPECT_NE(textures->getTextureForKey(sheet), nullptr) << sheet;
+    for (const char* name : frames) EXPECT_NE(frameCache->getSpriteFrameByName(name), nullptr);
 }
 
 TEST_F(AppDelegateTest, BackgroundStopsTheFrameLoopAndAMenuComesBackAsItWas) {

@@ -3,11 +3,17 @@
 #include "tools/assetgen/canvas.h"
 
 #include <fontconfig/fontconfig.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
+
+#include "engine/render/edge_bleed.h"
 
 namespace assetgen {
 
@@ -144,6 +150,91 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept {
     return *this;
 }
 
+namespace {
+
+// Straight RGBA bytes from cairo's premultiplied ARGB words, rounded as cairo's own PNG writer
+// rounds them; true when every texel is opaque.
+bool straightRgba(cairo_surface_t* surface, int w, int h, std::vector<uint8_t>& rgba) {
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    rgba.resize(size_t(w) * h * 4);
+    bool opaque = true;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+        uint8_t* out = &rgba[size_t(y) * w * 4];
+        for (int x = 0; x < w; ++x, out += 4) {
+            const uint32_t word = row[x];
+            const uint32_t a = word >> 24;
+            opaque = opaque && a == 255;
+            if (a == 0) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            out[0] = uint8_t((((word >> 16) & 0xff) * 255 + a / 2) / a);
+            out[1] = uint8_t((((word >> 8) & 0xff) * 255 + a / 2) / a);
+            out[2] = uint8_t(((word & 0xff) * 255 + a / 2) / a);
+            out[3] = uint8_t(a);
+        }
+    }
+    return opaque;
+}
+
+struct PngWrite {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    char error[200] = {};
+    std::vector<png_bytep> rows;
+};
+
+[[noreturn]] void pngWriteFailed(png_structp png, png_const_charp message) {
+    auto* w = static_cast<PngWrite*>(png_get_error_ptr(png));
+    std::snprintf(w->error, sizeof w->error, "%s", message ? message : "cannot encode");
+    png_longjmp(png, 1);
+}
+
+void pngWriteWarning(png_structp, png_const_charp) {}
+
+// Only plain data is touched between the setjmp and a possible jump back.
+bool runPngWrite(PngWrite& w, std::FILE* file, const std::vector<uint8_t>& rgba, int width,
+                 int height, bool opaque) {
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_init_io(w.png, file);
+    // An opaque picture is stored without its alpha channel, as cairo stores it.
+    png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(height), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w.png, w.info);
+    // The mark that the texels are bled (edge_bleed.h): the game then uploads them as they are.
+    png_write_chunk(w.png, reinterpret_cast<png_const_bytep>(eng::kBledEdgesChunk), nullptr, 0);
+    if (opaque) png_set_filler(w.png, 0, PNG_FILLER_AFTER);  // drops the alpha bytes
+    w.rows.resize(size_t(height));
+    for (int y = 0; y < height; ++y)
+        w.rows[size_t(y)] = const_cast<png_bytep>(&rgba[size_t(y) * width * 4]);
+    png_write_image(w.png, w.rows.data());
+    png_write_end(w.png, nullptr);
+    return true;
+}
+
+bool writePng(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, int width,
+              int height, bool opaque, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = std::string("cannot create the file: ") + std::strerror(errno);
+        return false;
+    }
+    PngWrite w;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, pngWriteFailed, pngWriteWarning);
+    if (w.png) w.info = png_create_info_struct(w.png);
+    bool ok = w.png && w.info && runPngWrite(w, file, rgba, width, height, opaque);
+    if (!w.png || !w.info) std::snprintf(w.error, sizeof w.error, "out of memory");
+    png_destroy_write_struct(w.png ? &w.png : nullptr, w.info ? &w.info : nullptr);
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) error = w.error[0] ? w.error : "cannot write the file";
+    return ok;
+}
+
+}  // namespace
+
 bool Canvas::savePng(const std::filesystem::path& file, std::string& error) const {
     if (!m_surface || cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
         error = "drawing failed";
@@ -156,12 +247,12 @@ bool Canvas::savePng(const std::filesystem::path& file, std::string& error) cons
         error = "cannot create folder: " + ec.message();
         return false;
     }
-    const cairo_status_t st = cairo_surface_write_to_png(m_surface, file.c_str());
-    if (st != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(st);
-        return false;
-    }
-    return true;
+    // The transparent rims are bled here, once, rather than at every upload in the game.
+    std::vector<uint8_t> straight, bled;
+    const bool opaque = straightRgba(m_surface, m_width, m_height, straight);
+    bled.resize(straight.size());
+    eng::bleedTransparentEdges(straight.data(), m_width, m_height, bled.data());
+    return writePng(file, bled, m_width, m_height, opaque, error);
 }
 
 // --- Paths and paint ---

@@ -79,7 +79,8 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
 
-    // Writes the PNG, creating missing folders. On failure returns false and fills `error`.
+    // Writes the PNG, creating missing folders, with the transparent rims bled and marked so
+    // (engine/render/edge_bleed.h). On failure returns false and fills `error`.
     bool savePng(const std::filesystem::path& file, std::string& error) const;
 
 private:
