@@ -108,6 +108,13 @@ bool runPngDecode(PngDecode& d, Image& out, const ImageHeader& header) {
     if (setjmp(png_jmpbuf(d.png))) return false;
     png_set_read_fn(d.png, &d, pngReadBytes);
     png_set_user_limits(d.png, kMaxImageSide, kMaxImageSide);
+    // checkPngChunks has just checked the CRC of every chunk of these same bytes, so libpng
+    // need not work them out again; nor the image data's own zlib checksum, which covers what
+    // the CRCs of its chunks already do.
+    png_set_crc_action(d.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(d.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(d.png, d.info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0, interlace = 0;

@@ -203,6 +203,10 @@ bool runPngWrite(PngWrite& w, std::FILE* file, const std::vector<uint8_t>& rgba,
     png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(height), 8,
                  opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Rows filtered by none, sub or up only: on these pictures the two others (average, Paeth)
+    // make the files no smaller, and Paeth is by far the slowest to undo when the game decodes
+    // them (a third of the decode time of every picture at start-up).
+    png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_UP);
     png_write_info(w.png, w.info);
     // The mark that the texels are bled (edge_bleed.h): the game then uploads them as they are.
     png_write_chunk(w.png, reinterpret_cast<png_const_bytep>(eng::kBledEdgesChunk), nullptr, 0);
