@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "engine/core/director.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/sprite_frame_cache.h"
 #include "engine/ui/pressables.h"
 #include "levels/CLevelTask.h"
@@ -25,6 +26,10 @@ void LoadPlayFieldSheets() {
     eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
     for (const char* sheet : {"fruit/fruit.plist", "GameEffect/GameEffect.plist"})
         frames->addSpriteFramesWithFile(sheet);
+}
+
+void AppDelegate::prefetchFirstScreen() const {
+    if (m_bOpensMenu) eng::TextureCache::getInstance()->prefetch(CGameMenu::FirstFramePictures());
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

@@ -27,6 +27,10 @@ public:
     // A start straight into a game (--start) skips the menus: the main menu is not built, so
     // neither its music, its clock reading nor its gift offer happen before the game.
     void setOpensMenu(bool opens) { m_bOpensMenu = opens; }
+    // Called before the window opens, once the resource root is set: starts decoding the
+    // pictures of the main menu's first frame on threads of their own, so that they are ready
+    // when applicationDidFinishLaunching builds it. Nothing for a start straight into a game.
+    void prefetchFirstScreen() const;
     // Called when the app goes to the background (a minimised window, a hidden page, a phone
     // held upright in the browser): frame updates and drawing stop.
     void applicationDidEnterBackground();

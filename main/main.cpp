@@ -117,6 +117,18 @@ int main(int argc, char** argv) {
         }
     }
 
+    // --- Resources; the first screen's pictures decode while the window opens ---
+    std::string resources =
+        options.resourceDir.empty() ? pelmora::AppPaths::defaultResourceDir() : options.resourceDir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(resources, ec))
+        ENG_ERROR("resources: '%s' is not a folder; images, sounds and tables will be missing",
+                  resources.c_str());
+    eng::FileUtils::getInstance()->setResourceRoot(resources);
+    AppDelegate app;
+    app.setOpensMenu(options.start == pelmora::StartMode::Menu);
+    app.prefetchFirstScreen();
+
     eng::WindowConfig windowConfig;
     windowConfig.title = "Pelmora";
     windowConfig.width = options.windowWidth;
@@ -126,17 +138,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pelmora: cannot open the %s (%d x %d); the log above says why\n",
                      headless ? "offscreen target" : "window", options.windowWidth,
                      options.windowHeight);
+        eng::TextureCache::getInstance()->removeAllTextures();  // waits for the prefetch
         return kExitWindow;
     }
 
-    // --- Resources, audio, saves ---
-    std::string resources =
-        options.resourceDir.empty() ? pelmora::AppPaths::defaultResourceDir() : options.resourceDir;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(resources, ec))
-        ENG_ERROR("resources: '%s' is not a folder; images, sounds and tables will be missing",
-                  resources.c_str());
-    eng::FileUtils::getInstance()->setResourceRoot(resources);
+    // --- Window icon, audio, saves ---
     platform.setWindowIcon(kWindowIcon);
     eng::AudioEngine::setPathResolver([](const std::string& file) {
         return eng::FileUtils::getInstance()->fullPathForFilename(file);
@@ -153,13 +159,11 @@ int main(int argc, char** argv) {
     ENG_DEBUG("resources %s, saves %s", resources.c_str(), storePath.c_str());
 
     // --- The game ---
-    AppDelegate app;
     pelmora::LifecyclePlatform lifecycle(
         platform, [&app] { app.applicationDidEnterBackground(); },
         [&app] { app.applicationWillEnterForeground(); });
     eng::Director* director = eng::Director::getInstance();
     director->setPlatform(&lifecycle);
-    app.setOpensMenu(options.start == pelmora::StartMode::Menu);
     app.applicationDidFinishLaunching();
     // After the launch, which turns the readout off as the game's own start-up does.
     if (options.stats) director->setDisplayStats(true);

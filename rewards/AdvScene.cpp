@@ -1,7 +1,5 @@
 #include "rewards/AdvScene.h"
 
-#include <cstdio>
-
 #include "app/GlobalState.h"
 #include "audio/CGameMusic.h"
 #include "engine/actions/action_interval.h"
@@ -28,19 +26,25 @@ bool AdvScene::init() {
     return true;
 }
 
+std::string AdvScene::GiftPicture(int giftId) {
+    return "BuyScene/Gift_" + std::to_string(giftId) + ".png";
+}
+
+std::vector<std::string> AdvScene::Pictures(int giftId) {
+    return {GiftPicture(giftId), kBackdrop, kBuy, kCancel};
+}
+
 void AdvScene::addAdvScene(int giftId) {
     m_iGiftId = giftId;
     const eng::Size win = layout::VisibleSize();
     const eng::Vec2 centre{win.width / 2.f, win.height / 2.f};
 
-    eng::Sprite* backdrop = eng::Sprite::create("PauseScene/PauseScene.png");
+    eng::Sprite* backdrop = eng::Sprite::create(kBackdrop);
     backdrop->setPosition(centre);
     backdrop->setScale(layout::WidthScale(win));
     addChild(backdrop, 0);
 
-    char picture[64];
-    std::snprintf(picture, sizeof picture, "BuyScene/Gift_%d.png", giftId);
-    m_pGift = eng::Sprite::create(picture);
+    m_pGift = eng::Sprite::create(GiftPicture(giftId));
     m_pGift->setPosition(centre);
     m_pGift->setScale(0.1f);
     addChild(m_pGift, 0);
@@ -48,12 +52,10 @@ void AdvScene::addAdvScene(int giftId) {
     // The buttons sit on the picture, in its own unscaled coordinates, so they grow with it.
     ThisTouch* touch = ThisTouch::getInstance();
     const eng::Size gift = m_pGift->getContentSize();
-    eng::MenuItemSprite* accept =
-        touch->createFrameMenu("BuyScene/Buy.png", "BuyScene/Buy.png", 0.8f);
+    eng::MenuItemSprite* accept = touch->createFrameMenu(kBuy, kBuy, 0.8f);
     accept->setCallback([this](eng::Ref* sender) { BuyCurGift(sender); });
     accept->setPosition(gift.width / 2.f + 320.f, gift.height / 2.f + 85.f);
-    eng::MenuItemSprite* close =
-        touch->createFrameMenu("BuyScene/Cancel.png", "BuyScene/Cancel.png", 0.8f);
+    eng::MenuItemSprite* close = touch->createFrameMenu(kCancel, kCancel, 0.8f);
     close->setCallback([this](eng::Ref* sender) { ToCancel(sender); });
     close->setClosesPopup(true);  // Escape in a window presses it
     close->setPosition(gift.width / 2.f - 370.f, gift.height / 2.f + 5.f);

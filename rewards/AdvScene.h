@@ -7,6 +7,9 @@
 // grant removes every offer still open (two can be up while one scene fades into the next).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/scene/layer.h"
 
 namespace eng {
@@ -40,6 +43,14 @@ public:
     const char* getDescription() const override { return "AdvScene"; }
 
     static constexpr float kGrowTime = 0.3f;  // seconds for the picture to reach full size
+
+    static constexpr const char* kBackdrop = "PauseScene/PauseScene.png";
+    static constexpr const char* kBuy = "BuyScene/Buy.png";
+    static constexpr const char* kCancel = "BuyScene/Cancel.png";
+    // "BuyScene/Gift_<giftId>.png".
+    static std::string GiftPicture(int giftId);
+    // Every picture an offer of giftId shows, the largest first.
+    static std::vector<std::string> Pictures(int giftId);
 
 private:
     void removeOffer();

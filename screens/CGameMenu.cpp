@@ -28,34 +28,38 @@ bool CGameMenu::init() {
     return true;
 }
 
+std::vector<std::string> CGameMenu::FirstFramePictures() {
+    // The offer's gift picture and the background are the largest: they go first.
+    std::vector<std::string> pictures = AdvScene::Pictures(kOfferedGift);
+    pictures.insert(pictures.begin() + 1, {kBackground, kTitle, kStart, kExit, kSettings});
+    return pictures;
+}
+
 void CGameMenu::PictureMgr() {
     eng::Director* director = eng::Director::getInstance();
     const eng::Size size = director->getVisibleSize();
     const eng::Vec2 origin = director->getVisibleOrigin();
     const float k = layout::WidthScale(size);
 
-    eng::Sprite* background = eng::Sprite::create("GameMenu/GameMenuBg.png");
+    eng::Sprite* background = eng::Sprite::create(kBackground);
     background->setPosition(origin.x + size.width / 2.f, origin.y + size.height / 2.f);
     background->setScale(k);
     addChild(background, 0);
 
     // The title starts above the top edge and comes down to seven tenths of the height.
-    eng::Sprite* title = eng::Sprite::create("GameMenu/MenuTitle.png");
+    eng::Sprite* title = eng::Sprite::create(kTitle);
     title->setPosition(origin.x + size.width / 2.f, origin.y + size.height + size.height / 5.f);
     addChild(title, 1);
     title->runAction(eng::MoveBy::create(kTitleSlideTime, {0.f, -size.height / 2.f}));
 
     ThisTouch* touch = ThisTouch::getInstance();
-    eng::MenuItemSprite* start =
-        touch->BlowCreateFrameMenu("GameMenu/GameState.png", "GameMenu/GameState.png", 1.6f, 2.0f);
+    eng::MenuItemSprite* start = touch->BlowCreateFrameMenu(kStart, kStart, 1.6f, 2.0f);
     start->setCallback([this](eng::Ref* s) { GameState(s); });
     start->setPosition(size.width / 2.f, 150.f);
-    eng::MenuItemSprite* exit =
-        touch->createFrameMenu("GameMenu/GameExit.png", "GameMenu/GameExit.png", 1.2f);
+    eng::MenuItemSprite* exit = touch->createFrameMenu(kExit, kExit, 1.2f);
     exit->setCallback([this](eng::Ref* s) { GameExit(s); });
     exit->setPosition(origin.x + 46.f, size.height - 46.f);
-    eng::MenuItemSprite* settings =
-        touch->createFrameMenu("GameMenu/Settle.png", "GameMenu/Settle.png", 1.2f);
+    eng::MenuItemSprite* settings = touch->createFrameMenu(kSettings, kSettings, 1.2f);
     settings->setCallback([this](eng::Ref* s) { GameSelect(s); });
     settings->setPosition(size.width - 46.f, origin.y + size.height - 46.f);
     if (eng::Menu* menu = eng::Menu::create(start, exit, settings, nullptr)) {
@@ -64,7 +68,7 @@ void CGameMenu::PictureMgr() {
     }
 
     if (AdvScene* offer = AdvScene::create()) {
-        offer->addAdvScene(3);
+        offer->addAdvScene(kOfferedGift);
         addChild(offer, layout::kPopupZ);
     }
 }

@@ -4,6 +4,9 @@
 // music.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/scene/scene.h"
 
 class CGameMenu : public eng::Scene {
@@ -22,8 +25,18 @@ public:
 
     const char* getDescription() const override { return "CGameMenu"; }
 
+    // Every picture the menu shows on its first frame, its gift offer's included, for the
+    // launch to decode while the window opens (TextureCache::prefetch).
+    static std::vector<std::string> FirstFramePictures();
+
     static constexpr float kTitleSlideTime = 2.f;  // seconds for the title to come down
-    static constexpr int kLoadingZ = 6;  // the loading layer lies over the menu's buttons (5)
+    static constexpr int kLoadingZ = 6;     // the loading layer lies over the menu's buttons (5)
+    static constexpr int kOfferedGift = 3;  // the gift the menu's offer shows
+    static constexpr const char* kBackground = "GameMenu/GameMenuBg.png";
+    static constexpr const char* kTitle = "GameMenu/MenuTitle.png";
+    static constexpr const char* kStart = "GameMenu/GameState.png";
+    static constexpr const char* kExit = "GameMenu/GameExit.png";
+    static constexpr const char* kSettings = "GameMenu/Settle.png";
 
 private:
     void PictureMgr();

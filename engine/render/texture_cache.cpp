@@ -1,6 +1,10 @@
 #include "engine/render/texture_cache.h"
 
+#include <algorithm>
+#include <atomic>
+#include <future>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -18,6 +22,8 @@ namespace eng {
 namespace {
 
 constexpr int kWorkers = 2;
+// Threads of a prefetch: the first screen has a handful of pictures, two of them large.
+constexpr size_t kPrefetchThreads = 3;
 
 struct Decoded {
     Image image;
@@ -88,6 +94,15 @@ struct TextureCache::Impl {
 
     WorkerPool workers{kWorkers};
 
+    // Decodes started by prefetch, by resource root and name (as `failed`), until addImage
+    // takes them; and the threads that make them, joined once nothing is left to take.
+    std::unordered_map<std::string, std::shared_future<std::shared_ptr<Decoded>>> prefetched;
+    std::vector<std::thread> prefetchThreads;
+    void joinPrefetchThreads() {
+        for (std::thread& thread : prefetchThreads) thread.join();
+        prefetchThreads.clear();
+    }
+
     // Main thread: the decode of `file` is done; hand the texture to everyone who asked.
     void finish(const std::string& file, const Decoded& result) {
         std::vector<std::function<void(Texture2D*)>> waiting;
@@ -128,8 +143,16 @@ TextureCache::~TextureCache() = default;
 Texture2D* TextureCache::addImage(const std::string& file) {
     if (Texture2D* texture = m_impl->lookup(file)) return texture;
     if (m_impl->hasFailed(file)) return nullptr;
-    ++m_impl->mainThreadDecodes;
-    Decoded result = decode(file);
+    std::shared_ptr<Decoded> decoded;
+    if (auto it = m_impl->prefetched.find(Impl::failureKey(file)); it != m_impl->prefetched.end()) {
+        decoded = it->second.get();
+        m_impl->prefetched.erase(it);
+        if (m_impl->prefetched.empty()) m_impl->joinPrefetchThreads();
+    } else {
+        ++m_impl->mainThreadDecodes;
+        decoded = std::make_shared<Decoded>(decode(file));
+    }
+    Decoded& result = *decoded;
     if (!result.ok) {
         m_impl->fail(file, result.error);
         return nullptr;
@@ -163,6 +186,31 @@ void TextureCache::addImageAsync(const std::string& file, std::function<void(Tex
     });
 }
 
+void TextureCache::prefetch(const std::vector<std::string>& files) {
+#ifdef __EMSCRIPTEN__
+    (void)files;  // no threads: addImage decodes each one when it is asked for
+#else
+    using Job = std::pair<std::string, std::promise<std::shared_ptr<Decoded>>>;
+    auto jobs = std::make_shared<std::vector<Job>>();
+    for (const std::string& file : files) {
+        const std::string key = Impl::failureKey(file);
+        if (m_impl->lookup(file) || m_impl->hasFailed(file) || m_impl->prefetched.count(key))
+            continue;
+        jobs->emplace_back(file, std::promise<std::shared_ptr<Decoded>>());
+        m_impl->prefetched[key] = jobs->back().second.get_future().share();
+    }
+    auto next = std::make_shared<std::atomic<size_t>>(0);
+    const size_t threads = std::min(kPrefetchThreads, jobs->size());
+    for (size_t t = 0; t < threads; ++t)
+        m_impl->prefetchThreads.emplace_back([jobs, next] {
+            for (size_t i = (*next)++; i < jobs->size(); i = (*next)++) {
+                Job& job = (*jobs)[i];
+                job.second.set_value(std::make_shared<Decoded>(decode(job.first)));
+            }
+        });
+#endif
+}
+
 Texture2D* TextureCache::placeholderFor(const std::string& file) {
     if (!m_impl->placeholder || !m_impl->placeholder->isOnCurrentDevice())
         m_impl->placeholder = Texture2D::createWithImage(drawPlaceholder(), "");
@@ -183,6 +231,8 @@ void TextureCache::removeTextureForKey(const std::string& file) {
 }
 
 void TextureCache::removeAllTextures() {
+    m_impl->joinPrefetchThreads();  // decodes nobody took are dropped
+    m_impl->prefetched.clear();
     m_impl->textures.clear();
     m_impl->failed.clear();  // a new start: files that failed may have been mended
     m_impl->placeheld.clear();

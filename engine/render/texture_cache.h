@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -47,8 +48,16 @@ public:
     // refuses even this texture.
     Texture2D* placeholderFor(const std::string& file);
 
+    // Starts decoding `files` on threads of their own, for a screen about to be built while the
+    // main thread does other work (the window opening, the tables loading): addImage of one of
+    // them takes that decode, waiting for it if need be, instead of decoding on the main thread.
+    // Nothing is handed over on its own and nothing goes through the MainThreadQueue, so what
+    // addImage returns and when is the same as without it. Files already cached, failed or on
+    // their way are skipped. Without threads (the web build) it does nothing.
+    void prefetch(const std::vector<std::string>& files);
+
     // Images decoded by addImage on the calling (main) thread so far: each one held up a frame.
-    // A screen whose pictures were preloaded adds none.
+    // A screen whose pictures were preloaded or prefetched adds none.
     size_t getMainThreadDecodeCount() const;
 
 private:

@@ -1,6 +1,7 @@
 // What the drawing reads from files: images (sync and async loads, exactly one completion each,
 // on the main thread after the drain), sprite sheets, character maps, TrueType fonts and
 // particle definitions.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -46,6 +47,42 @@ TEST_F(TextureLoadTest, SyncLoadsAreCachedAndFailuresAreNull) {
     }
     cache->removeTextureForKey("ok.png");
     EXPECT_EQ(cache->getTextureForKey("ok.png"), nullptr);
+}
+
+// A prefetch decodes on threads of its own; addImage then takes the decode and gives exactly
+// what a load on the main thread gives, failures logged once each, without decoding again.
+TEST_F(TextureLoadTest, AddImageTakesAPrefetchedDecodeInsteadOfDecodingItself) {
+    writeSolidPng("wide.png", 6, 4, kRed);
+    writeSolidPng("square.png", 3, 3, kRed);
+    writeSolidPng("untaken.png", 2, 2, kRed);
+    writeSolidPng("later.png", 5, 5, kRed);
+    writeText("text.png", "this is not an image\n");
+    TextureCache* cache = TextureCache::getInstance();
+    const size_t before = cache->getMainThreadDecodeCount();
+    cache->prefetch({"wide.png", "square.png", "text.png", "missing.png", "untaken.png"});
+
+    testing::internal::CaptureStderr();
+    Texture2D* wide = cache->addImage("wide.png");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->getPixelsWide(), 6);
+    EXPECT_EQ(wide->getPixelsHigh(), 4);
+    EXPECT_EQ(cache->addImage("wide.png"), wide);
+    EXPECT_NE(cache->addImage("square.png"), nullptr);
+    for (const char* bad : {"text.png", "missing.png", "text.png"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(cache->addImage(bad), nullptr);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const char* line : {"cannot load image text.png", "cannot load image missing.png"}) {
+        const size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+    }
+    EXPECT_EQ(cache->getMainThreadDecodeCount(), before);
+
+    // What was not prefetched is decoded here, as ever; "untaken.png" is dropped at tear-down.
+    EXPECT_NE(cache->addImage("later.png"), nullptr);
+    EXPECT_EQ(cache->getMainThreadDecodeCount(), before + 1);
 }
 
 TEST_F(TextureLoadTest, EveryAsyncRequestCompletesOnceOnTheMainThreadAfterTheDrain) {

@@ -73,6 +73,24 @@ TEST_F(AppDelegateTest, PlayFieldSheetsWaitForTheFirstGameThatHasNoLoadingScreen
     for (const char* name : frames) EXPECT_NE(frameCache->getSpriteFrameByName(name), nullptr);
 }
 
+// The pictures decoded while the window opens are exactly the menu's first frame: none of them
+// is decoded again on the main thread, and each one is on screen.
+TEST_F(AppDelegateTest, TheMenusPrefetchedPicturesAreAllItsFirstFrameShows) {
+    eng::FileUtils::getInstance()->setResourceRoot(PELMORA_TEST_RESOURCES);
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    const size_t before = textures->getMainThreadDecodeCount();
+    AppDelegate app;
+    app.prefetchFirstScreen();
+    app.applicationDidFinishLaunching();
+    frame();
+    ASSERT_STREQ(m_director->getRunningScene()->getDescription(), "CGameMenu");
+    EXPECT_EQ(textures->getMainThreadDecodeCount(), before)
+        << "the menu shows a picture that CGameMenu::FirstFramePictures leaves out";
+    for (const std::string& picture : CGameMenu::FirstFramePictures())
+        EXPECT_NE(textures->getTextureForKey(picture), nullptr)
+            << picture << " is prefetched but not shown";
+}
+
 TEST_F(AppDelegateTest, BackgroundStopsTheFrameLoopAndAMenuComesBackAsItWas) {
     AppDelegate app;
     app.applicationDidFinishLaunching();
