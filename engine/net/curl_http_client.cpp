@@ -76,6 +76,9 @@ public:
         static HttpWorkers workers;
         return workers;
     }
+    // Whether the first send has built them: before it there is nothing to cancel, and
+    // building them only to cancel nothing would set up libcurl and its TLS at every exit.
+    static bool built() { return s_built.load(); }
 
     void submit(Exchange exchange) {
         std::lock_guard lock(m_mutex);
@@ -100,11 +103,13 @@ public:
 
 private:
     static constexpr size_t kMaxThreads = 4;
+    static inline std::atomic<bool> s_built{false};
 
     HttpWorkers() {
         // The queue must outlive the workers, so it is built first (statics die in reverse).
         MainThreadQueue::getInstance();
         curl_global_init(CURL_GLOBAL_DEFAULT);
+        s_built = true;
         const curl_version_info_data* version = curl_version_info(CURLVERSION_NOW);
         if (!version || !(version->features & CURL_VERSION_ASYNCHDNS))
             ENG_WARN(
@@ -298,7 +303,7 @@ private:
 // --- The client ---
 
 void HttpClient::cancelAll() {
-    HttpWorkers::getInstance().cancelAll();
+    if (HttpWorkers::built()) HttpWorkers::getInstance().cancelAll();
 }
 
 void HttpClient::send(HttpRequest* request) {
