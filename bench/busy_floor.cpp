@@ -185,12 +185,14 @@ Draw sprite(const Frame& f, float atX, float atY, float scale, float degrees, Ui
     const float r = -degrees * kPi / 180.f, c = std::cos(r), s = std::sin(r);
     const float left = f.offsetX - f.rect.w / 2.f, right = f.offsetX + f.rect.w / 2.f;
     const float bottom = f.offsetY - f.rect.h / 2.f, top = f.offsetY + f.rect.h / 2.f;
-    const float u0 = float(f.rect.x) / f.sheet.width, u1 = float(f.rect.x + f.rect.w) / f.sheet.width;
+    const float u0 = float(f.rect.x) / f.sheet.width,
+                u1 = float(f.rect.x + f.rect.w) / f.sheet.width;
     const float v0 = float(f.rect.y) / f.sheet.height,
                 v1 = float(f.rect.y + f.rect.h) / f.sheet.height;
     const struct {
         float x, y, u, v;
-    } corners[4] = {{left, bottom, u0, v1}, {right, bottom, u1, v1}, {left, top, u0, v0}, {right, top, u1, v0}};
+    } corners[4] = {
+        {left, bottom, u0, v1}, {right, bottom, u1, v1}, {left, top, u0, v0}, {right, top, u1, v0}};
     for (const auto& k : corners) {
         const float x = k.x * scale, y = k.y * scale;
         SDL_Vertex v;
@@ -253,7 +255,9 @@ Draw trail() {
         ry[k] = py[k] - dx / len * half;
     }
     Draw d;
-    auto put = [&d](float x, float y, SDL_Color c) { d.vertices.push_back({toWindow(x, y), c, {0, 0}}); };
+    auto put = [&d](float x, float y, SDL_Color c) {
+        d.vertices.push_back({toWindow(x, y), c, {0, 0}});
+    };
     put(px[4], py[4], white);
     put(px[3], py[3], white);
     put(lx[3], ly[3], orange);
@@ -300,7 +304,8 @@ std::vector<Draw> buildMoment(Pictures& pictures) {
     }
     const Picture drop = pictures.file("GameEffect/particle_drop.png");
     const SDL_Color juice[3] = {{115, 209, 36, 255}, {240, 200, 40, 255}, {220, 40, 40, 255}};
-    for (int i = 0; i < 3; ++i) spray(m, drop, cuts[i + 2][1], cuts[i + 2][2], juice[i], 7u + unsigned(i));
+    for (int i = 0; i < 3; ++i)
+        spray(m, drop, cuts[i + 2][1], cuts[i + 2][2], juice[i], 7u + unsigned(i));
     for (int i = 0; i < 3; ++i)
         m.push_back(sprite(pictures.frame("Player/PlayerHp/PlayerHp.png"), 760.f + 60.f * float(i),
                            605.f, 1, 0));
@@ -389,10 +394,11 @@ int main(int argc, char** argv) {
             micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
     std::nth_element(micros.begin(), micros.begin() + long(micros.size() / 2), micros.end());
-    std::printf("busy frame: median %.1f us over %d frames (%s, %s sampling); %zu draws, %zu "
-                "vertices\n",
-                micros[micros.size() / 2], o.frames, info.name, o.nearest ? "nearest" : "linear",
-                moment.size(), vertices);
+    std::printf(
+        "busy frame: median %.1f us over %d frames (%s, %s sampling); %zu draws, %zu "
+        "vertices\n",
+        micros[micros.size() / 2], o.frames, info.name, o.nearest ? "nearest" : "linear",
+        moment.size(), vertices);
 
     SDL_DestroyRenderer(renderer);
     if (target) SDL_FreeSurface(target);

@@ -107,9 +107,10 @@ int main(int argc, char** argv) {
     std::nth_element(micros.begin(), micros.begin() + long(micros.size() / 2), micros.end());
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(device.getSdlRenderer(), &info);
-    std::printf("busy frame: median %.1f us over %d frames (%s, %dx multisampling); %zu draws, "
-                "%zu vertices\n",
-                micros[micros.size() / 2], o.frames, info.name, device.getMultisamples(),
-                renderer.lastDeviceCalls(), renderer.lastVertexCount());
+    std::printf(
+        "busy frame: median %.1f us over %d frames (%s, %dx multisampling); %zu draws, "
+        "%zu vertices\n",
+        micros[micros.size() / 2], o.frames, info.name, device.getMultisamples(),
+        renderer.lastDeviceCalls(), renderer.lastVertexCount());
     return 0;
 }
