@@ -16,6 +16,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -45,6 +47,14 @@ struct Options {
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "pelmora_busy_floor: %s\n", what.c_str());
     std::exit(1);
+}
+
+// User and system time of the whole process, every thread of the GL driver included.
+double processCpuMicros() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e6 +
+           double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec);
 }
 
 bool readOptions(int argc, char** argv, Options& o) {
@@ -382,7 +392,9 @@ int main(int argc, char** argv) {
 
     std::vector<double> micros;
     micros.reserve(size_t(o.frames));
+    double cpuStart = 0.0;
     for (int i = 0; i < o.warmup + o.frames; ++i) {
+        if (i == o.warmup) cpuStart = processCpuMicros();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }
@@ -393,11 +405,13 @@ int main(int argc, char** argv) {
         if (i >= o.warmup)
             micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
+    const double cpu = (processCpuMicros() - cpuStart) / o.frames;
     std::nth_element(micros.begin(), micros.begin() + long(micros.size() / 2), micros.end());
     std::printf(
-        "busy frame: median %.1f us over %d frames (%s, %s sampling); %zu draws, %zu "
+        "busy frame: median %.1f us over %d frames, cpu %.1f us a frame (%s, %s sampling); %zu "
+        "draws, %zu "
         "vertices\n",
-        micros[micros.size() / 2], o.frames, info.name, o.nearest ? "nearest" : "linear",
+        micros[micros.size() / 2], o.frames, cpu, info.name, o.nearest ? "nearest" : "linear",
         moment.size(), vertices);
 
     SDL_DestroyRenderer(renderer);

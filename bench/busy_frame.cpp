@@ -9,6 +9,8 @@
 //   pelmora_busy_frame [--renderer=opengl|software] [--frames=N] [--warmup=N] [--shot=FILE.png]
 #include <SDL.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +37,14 @@ struct Options {
     int warmup = 30;
     std::string shot;
 };
+
+// User and system time of the whole process, every thread of the GL driver included.
+double processCpuMicros() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e6 +
+           double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec);
+}
 
 bool readOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -93,7 +103,9 @@ int main(int argc, char** argv) {
 
     std::vector<double> micros;
     micros.reserve(size_t(o.frames));
+    double cpuStart = 0.0;
     for (int i = 0; i < o.warmup + o.frames; ++i) {
+        if (i == o.warmup) cpuStart = processCpuMicros();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }
@@ -104,13 +116,15 @@ int main(int argc, char** argv) {
         if (i >= o.warmup)
             micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
+    const double cpu = (processCpuMicros() - cpuStart) / o.frames;
     std::nth_element(micros.begin(), micros.begin() + long(micros.size() / 2), micros.end());
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(device.getSdlRenderer(), &info);
     std::printf(
-        "busy frame: median %.1f us over %d frames (%s, %dx multisampling); %zu draws, "
+        "busy frame: median %.1f us over %d frames, cpu %.1f us a frame (%s, %dx multisampling); "
+        "%zu draws, "
         "%zu vertices\n",
-        micros[micros.size() / 2], o.frames, info.name, device.getMultisamples(),
+        micros[micros.size() / 2], o.frames, cpu, info.name, device.getMultisamples(),
         renderer.lastDeviceCalls(), renderer.lastVertexCount());
     return 0;
 }
