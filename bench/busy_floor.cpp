@@ -313,7 +313,7 @@ std::vector<Draw> buildMoment(Pictures& pictures) {
                            cuts[i][2] - fall, 1.5f, -25.f * float(i + 1)));
     }
     const Picture drop = pictures.file("GameEffect/particle_drop.png");
-    const SDL_Color juice[3] = {{115, 209, 36, 255}, {240, 200, 40, 255}, {220, 40, 40, 255}};
+    const SDL_Color juice[3] = {{115, 209, 36, 255}, {255, 209, 31, 255}, {230, 20, 36, 255}};
     for (int i = 0; i < 3; ++i)
         spray(m, drop, cuts[i + 2][1], cuts[i + 2][2], juice[i], 7u + unsigned(i));
     for (int i = 0; i < 3; ++i)
@@ -409,8 +409,7 @@ int main(int argc, char** argv) {
     std::nth_element(micros.begin(), micros.begin() + long(micros.size() / 2), micros.end());
     std::printf(
         "busy frame: median %.1f us over %d frames, cpu %.1f us a frame (%s, %s sampling); %zu "
-        "draws, %zu "
-        "vertices\n",
+        "SDL_RenderGeometry calls, %zu vertices\n",
         micros[micros.size() / 2], o.frames, cpu, info.name, o.nearest ? "nearest" : "linear",
         moment.size(), vertices);
 

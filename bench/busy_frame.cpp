@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     SDL_GetRendererInfo(device.getSdlRenderer(), &info);
     std::printf(
         "busy frame: median %.1f us over %d frames, cpu %.1f us a frame (%s, %dx multisampling); "
-        "%zu draws, "
+        "%zu device calls, "
         "%zu vertices\n",
         micros[micros.size() / 2], o.frames, cpu, info.name, device.getMultisamples(),
         renderer.lastDeviceCalls(), renderer.lastVertexCount());
