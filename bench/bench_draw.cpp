@@ -13,12 +13,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <vector>
-
 #include "bench/bench_world.h"
 #include "bench/busy_play_field.h"
 #include "engine/core/director.h"
