@@ -305,6 +305,10 @@ void HttpLoop::handle(Connection& connection, uint32_t events) {
 void HttpLoop::readRequest(Connection& connection) {
     char buffer[16 * 1024];
     const size_t room = RequestParser::kMaxRequestBytes + 1 - connection.in.size();
+    if (room == 0) {  // full until the answers waiting for it have gone out
+        watch(connection);
+        return;
+    }
     const ssize_t n = recv(connection.fd, buffer, std::min(room, sizeof buffer), 0);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (n <= 0) {
