@@ -81,6 +81,17 @@ const ParseCase kCases[] = {
     {"endless chunk extension",
      "POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1;" + repeated('e', 300),
      State::Refused, 400},
+    {"long chunk extension, ended",
+     "POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1;" + repeated('e', 300) +
+         "\r\nb\r\n0\r\n\r\n",
+     State::Refused, 400},
+    {"whole chunked body of small chunks framed past 4 KiB",
+     [] {
+         std::string request = "POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+         for (int i = 0; i < 100; ++i) request += "1;" + repeated('e', 100) + "\r\nb\r\n";
+         return request + "0\r\n\r\n";
+     }(),
+     State::Refused, 413},
     {"endless empty chunks' trailers",
      "POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n" + repeated('t', 9000),
      State::Refused, 413},

@@ -120,6 +120,7 @@ ChunkedEnd findChunkedEnd(std::string_view data, size_t bodyStart) {
             if (data.size() - at > kMaxSizeLine) return refuse(400, "chunk size line too long");
             return result;
         }
+        if (lineEnd - at > kMaxSizeLine) return refuse(400, "chunk size line too long");
         const std::string_view line = withoutLineEnd(data.substr(at, lineEnd - 1 - at));
         size_t digits = 0;
         size_t size = 0;
@@ -277,13 +278,16 @@ RequestParser::Outcome RequestParser::parse(std::string_view data) {
     outcome.headersComplete = true;
 
     if (chunked) {
-        const ChunkedEnd body = findChunkedEnd(data, headerEnd);
+        // Looked at no further than one byte past the bound, so the outcome is the same
+        // whether the body is seen in one piece or in many.
+        constexpr size_t kMaxFramed = kMaxBodyBytes + kMaxChunkFramingBytes;
+        const std::string_view bounded = data.substr(0, headerEnd + kMaxFramed + 1);
+        const ChunkedEnd body = findChunkedEnd(bounded, headerEnd);
         if (body.state == State::Refused) return refused(outcome, body.status, body.reason);
-        if (body.state == State::Incomplete) {
-            if (data.size() - headerEnd > kMaxBodyBytes + kMaxChunkFramingBytes)
-                return refused(outcome, 413, "chunked body framing too long");
-            return outcome;
-        }
+        const size_t framed = body.state == State::Complete ? body.end : bounded.size();
+        if (framed - headerEnd > kMaxFramed)
+            return refused(outcome, 413, "chunked body framing too long");
+        if (body.state == State::Incomplete) return outcome;
         outcome.consumed = body.end;
     } else {
         const size_t length = contentLength.value_or(0);
