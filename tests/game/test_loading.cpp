@@ -357,10 +357,8 @@ protected:
         PlayerData::getInstance()->init();
     }
     void TearDown() override {
-        PlayerData::ResetInstance();
-        CLevelTask::ResetInstance();
-        eng::SettingsStore::getInstance()->close();
         ScreensTest::TearDown();
+        eng::SettingsStore::getInstance()->close();
     }
     static size_t decodes() { return eng::TextureCache::getInstance()->getMainThreadDecodeCount(); }
     // The play scene's game layer.
