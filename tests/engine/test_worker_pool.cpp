@@ -12,6 +12,7 @@
 
 #include "engine/base/main_thread_queue.h"
 #include "engine/base/worker_pool.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -20,14 +21,10 @@ using eng::WorkerPool;
 
 class WorkerPoolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        queue().waitIdle();
-        queue().drain();
-    }
+    void SetUp() override { test_support::ResetWorld(); }
     void TearDown() override {
         release();  // a test that failed early must not leave a worker held
-        queue().waitIdle();
-        queue().drain();
+        test_support::ResetWorld();
     }
 
     static MainThreadQueue& queue() { return MainThreadQueue::getInstance(); }
@@ -41,9 +38,8 @@ protected:
             return [this] { m_ran.push_back("slow"); };
         });
         queue().post([this] { m_ran.push_back("posted"); });
-        m_pool.submit([this]() -> WorkerPool::Completion {
-            return [this] { m_ran.push_back("fast"); };
-        });
+        m_pool.submit(
+            [this]() -> WorkerPool::Completion { return [this] { m_ran.push_back("fast"); }; });
     }
     // Returns once only the slow work is still out.
     static void waitForFastOnly() {

@@ -8,20 +8,21 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "scenarios/pelmora_process.h"
-
-namespace fs = std::filesystem;
+#include "tests/scenarios/scenario_test.h"
 
 namespace {
 
-const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n";
+using scenario_test::FindClass;
+using scenario_test::kCloseOffer;
+using scenario_test::kTapHint;
+using scenario_test::Launch;
+using scenario_test::Outcome;
+
 const char* const kCloseSign = "press SignDay/Cancel.png\nframes 1\n";
 
 // The first crossing of the loading screen decodes its pictures on the workers; only trees are
@@ -33,18 +34,16 @@ std::string Script() {
            "press GameMenu/GameState.png\n"
            "frames 1\ntree\n"  // the loading layer over the menu
            "wait 4\ntree\n" +  // the mode select, with no settle before it
-           kCloseOffer + kCloseSign +
+           kCloseOffer +
+           kCloseSign +
            "time 2100000000\n"
            "press GameMenu/GameExit.png\nwait 1.1\n" +
-           kCloseOffer + "press GameMenu/GameState.png\nwait 4\ndump\n" + kCloseOffer +
-           kCloseSign +
+           kCloseOffer + "press GameMenu/GameState.png\nwait 4\ndump\n" + kCloseOffer + kCloseSign +
            "press GameSelect/Level.png\nwait 1.5\n"
            "press LevelSelect/ToPlaySelect.png\nwait 1.5\n" +
-           kCloseOffer +
-           "press GameMain/Hint.png\nframes 1\n"
-           "autoplay on\nwait 62\nautoplay off\ndump\ntree\n"
-           "start classic\nframes 1\n" +
-           kCloseOffer + "autoplay on\nwait 3\nautoplay off\nwait 12\ndump\ntree\n";
+           kCloseOffer + kTapHint + "autoplay on\nwait 62\nautoplay off\ndump\ntree\n" +
+           "start classic\nframes 1\n" + kCloseOffer +
+           "autoplay on\nwait 3\nautoplay off\nwait 12\ndump\ntree\n";
 }
 
 // Keeps every core spinning while it lives.
@@ -62,16 +61,11 @@ public:
         m_stop = true;
         for (std::thread& t : m_threads) t.join();
     }
+
 private:
     std::atomic<bool> m_stop{false};
     std::vector<std::thread> m_threads;
 };
-
-bool HasChildOfClass(const rapidjson::Value& node, const char* name) {
-    for (const auto& child : node["children"].GetArray())
-        if (std::strcmp(child["class"].GetString(), name) == 0) return true;
-    return false;
-}
 
 // "line N: <a>\n   vs: <b>" for the first line where two outputs part, or empty.
 std::string FirstDifference(const std::string& a, const std::string& b) {
@@ -87,28 +81,23 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
     }
 }
 
-TEST(ReproducibleRuns, AScriptWritesTheSameBytesOnAQuietMachineAndWithEveryCoreBusy) {
-    const fs::path dir = pelmora_process::MakeScratchDir("pelmora-reproducible");
-    ASSERT_FALSE(dir.empty());
-    auto run = [&](const std::string& tag) {
-        std::vector<std::string> args = pelmora_process::ScriptArgs(
-            dir / ("script" + tag + ".txt"), Script(), dir / ("data" + tag));
-        args.insert(args.end(), {"--window", "844x390", "--log-level", "warn"});
-        pelmora_process::Run out = pelmora_process::RunPelmora(std::move(args), dir, tag);
-        EXPECT_EQ(out.exitCode, 0) << tag << ": " << out.err;
-        return out;
-    };
+class ReproducibleRuns : public scenario_test::ScenarioTest {
+protected:
+    ReproducibleRuns() : scenario_test::ScenarioTest("pelmora-reproducible") {}
+};
 
-    const pelmora_process::Run quiet = run("-quiet");
-    pelmora_process::Run busy;
+TEST_F(ReproducibleRuns, AScriptWritesTheSameBytesOnAQuietMachineAndWithEveryCoreBusy) {
+    const Launch launch = Launch().in("844x390").withOwnData();
+    const Outcome quiet = runScript(Script(), launch);
+    Outcome busy;
     {
         BusyCores cores;
-        busy = run("-busy");
+        busy = runScript(Script(), launch);
     }
 
     // Where the script should have gone, so that two runs gone wrong the same way do not pass.
     ASSERT_EQ(quiet.lines.size(), 7u) << quiet.out << quiet.err;
-    EXPECT_TRUE(HasChildOfClass(quiet.lines[0], "CGameLoading"));
+    EXPECT_NE(FindClass(quiet.lines[0], "CGameLoading"), nullptr) << "the loading layer shows";
     EXPECT_STREQ(quiet.lines[1]["class"].GetString(), "CGameSelect")
         << "the loading screen led on to the mode select without a settle";
     EXPECT_STREQ(quiet.lines[2]["scene"].GetString(), "CGameSelect");
@@ -119,7 +108,6 @@ TEST(ReproducibleRuns, AScriptWritesTheSameBytesOnAQuietMachineAndWithEveryCoreB
 
     EXPECT_EQ(FirstDifference(quiet.out, busy.out), "");
     EXPECT_TRUE(quiet.out == busy.out) << "the outputs differ byte for byte";
-    if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace
