@@ -1,5 +1,6 @@
 // Index: exchanges / workers / the client.
-// HttpClient's exchanges over libcurl, on up to four worker threads.
+// HttpClient's exchanges over libcurl (opened on the first one: curl_library.h), on up to four
+// worker threads.
 #include "engine/net/http_client.h"
 
 #include <curl/curl.h>
@@ -17,6 +18,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/main_thread_queue.h"
+#include "engine/net/curl_library.h"
 
 namespace eng {
 
@@ -98,7 +100,7 @@ public:
     void cancelAll() {
         std::lock_guard lock(m_mutex);
         ++m_cancelEpoch;
-        for (CURLM* multi : m_active) curl_multi_wakeup(multi);
+        for (CURLM* multi : m_active) m_curl->multi_wakeup(multi);
     }
 
 private:
@@ -108,9 +110,14 @@ private:
     HttpWorkers() {
         // The queue must outlive the workers, so it is built first (statics die in reverse).
         MainThreadQueue::getInstance();
-        curl_global_init(CURL_GLOBAL_DEFAULT);
         s_built = true;
-        const curl_version_info_data* version = curl_version_info(CURLVERSION_NOW);
+        m_curl = CurlLibrary::get(&m_curlError);
+        if (!m_curl) {
+            ENG_ERROR("http: %s; every request fails", m_curlError.c_str());
+            return;
+        }
+        m_curl->global_init(CURL_GLOBAL_DEFAULT);
+        const curl_version_info_data* version = m_curl->version_info(CURLVERSION_NOW);
         if (!version || !(version->features & CURL_VERSION_ASYNCHDNS))
             ENG_WARN(
                 "libcurl %s looks names up on the worker itself: a name server that does "
@@ -127,7 +134,7 @@ private:
             m_stopping = true;
             dropped.swap(m_pending);
             threads.swap(m_threads);
-            for (CURLM* multi : m_active) curl_multi_wakeup(multi);
+            for (CURLM* multi : m_active) m_curl->multi_wakeup(multi);
         }
         m_wake.notify_all();
         for (std::thread& thread : threads) thread.join();
@@ -135,7 +142,7 @@ private:
             exchange.request->release();
             MainThreadQueue::getInstance().endJob();
         }
-        curl_global_cleanup();
+        if (m_curl) m_curl->global_cleanup();
     }
 
     void run() {
@@ -186,40 +193,44 @@ private:
             exchange.error = "cancelled";
             return;
         }
-        CURL* curl = curl_easy_init();
-        CURLM* multi = curl ? curl_multi_init() : nullptr;
+        if (!m_curl) {
+            exchange.error = m_curlError;
+            return;
+        }
+        CURL* curl = m_curl->easy_init();
+        CURLM* multi = curl ? m_curl->multi_init() : nullptr;
         if (!multi) {
-            if (curl) curl_easy_cleanup(curl);
+            if (curl) m_curl->easy_cleanup(curl);
             exchange.error = "cannot start a transfer";
             return;
         }
         char errorBuffer[CURL_ERROR_SIZE] = {};
-        curl_easy_setopt(curl, CURLOPT_URL, exchange.url.c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, remainingMs);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                         std::min(exchange.connectMs, remainingMs));
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM
+        m_curl->easy_setopt(curl, CURLOPT_URL, exchange.url.c_str());
+        m_curl->easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        m_curl->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        m_curl->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        m_curl->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        m_curl->easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
+        m_curl->easy_setopt(curl, CURLOPT_TIMEOUT_MS, remainingMs);
+        m_curl->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                            std::min(exchange.connectMs, remainingMs));
+        m_curl->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM
         // The name lookup runs on libcurl's resolver thread, inside the limits above. Ending a
         // transfer whose lookup is still out (timed out, cancelled, the exit) would otherwise
         // join that thread, and the C library may hold a lookup for a minute: this leaves it to
         // finish and free itself on its own.
-        curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
+        m_curl->easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
         // Bodies that announce their length are refused before any byte is read.
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(HttpClient::kMaxBodyBytes));
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpWorkers::onBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, "Pelmora");
+        m_curl->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                            static_cast<curl_off_t>(HttpClient::kMaxBodyBytes));
+        m_curl->easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpWorkers::onBody);
+        m_curl->easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+        m_curl->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        m_curl->easy_setopt(curl, CURLOPT_USERAGENT, "Pelmora");
 
         // A multi handle of its own, so that cancelAll() and the exit can wake the wait at once
         // instead of at libcurl's next progress call, up to a second later.
-        curl_multi_add_handle(multi, curl);
+        m_curl->multi_add_handle(multi, curl);
         {
             std::lock_guard lock(m_mutex);
             m_active.insert(multi);
@@ -232,25 +243,25 @@ private:
                 cancelled = true;
                 break;
             }
-            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            if (m_curl->multi_perform(multi, &running) != CURLM_OK) {
                 result = CURLE_FAILED_INIT;
                 break;
             }
-            if (running > 0) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            if (running > 0) m_curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+        while (CURLMsg* message = m_curl->multi_info_read(multi, &queued))
             if (message->msg == CURLMSG_DONE) result = message->data.result;
         {
             std::lock_guard lock(m_mutex);
             m_active.erase(multi);
         }
         long code = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        m_curl->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
         exchange.responseCode = static_cast<int>(code);
-        curl_multi_remove_handle(multi, curl);
-        curl_easy_cleanup(curl);
-        curl_multi_cleanup(multi);
+        m_curl->multi_remove_handle(multi, curl);
+        m_curl->easy_cleanup(curl);
+        m_curl->multi_cleanup(multi);
 
         if (cancelled) {
             exchange.error = "cancelled";
@@ -260,7 +271,7 @@ private:
             exchange.error = bodyLimitMessage();
             exchange.body.clear();
         } else if (result != CURLE_OK) {
-            exchange.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+            exchange.error = errorBuffer[0] ? errorBuffer : m_curl->easy_strerror(result);
             // A transfer cut off after part of a body hands over none: half an answer is no
             // answer. (A complete error page, status 404 say, is an answer and is kept.)
             exchange.body.clear();
@@ -296,6 +307,8 @@ private:
     std::atomic<bool> m_stopping{false};  // set at process exit
     uint64_t m_cancelEpoch = 0;           // raised by cancelAll()
     std::set<CURLM*> m_active;            // transfers on the wire, to wake when cancelled
+    const CurlLibrary* m_curl = nullptr;  // null when libcurl could not be opened
+    std::string m_curlError;              // why, for every exchange then
 };
 
 }  // namespace
