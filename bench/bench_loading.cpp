@@ -7,11 +7,17 @@
 //                           cache's workers, completions handed over as the frame loop does;
 //                           until the last completion. Counter main_ms: the time of that spent
 //                           on the main thread (starting the loads, taking the completions)
+//   MenuFirstFrame/mainthread  the pictures of the main menu's first frame, loaded one after
+//                           another on the main thread
+//   MenuFirstFrame/prefetched  the same after a prefetch started as the launch starts it; the
+//                           time until the last one is a texture, with no other work to hide
+//                           the decodes behind (the window opening hides them in the game)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/bench_world.h"
 #include "engine/base/main_thread_queue.h"
@@ -19,6 +25,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/services/file_utils.h"
 #include "loading/CGameLoading.h"
+#include "screens/CGameMenu.h"
 
 namespace bench {
 
@@ -78,8 +85,25 @@ void PreloadLoading(benchmark::State& state) {
     state.counters["main_ms"] = benchmark::Counter(mainMs, benchmark::Counter::kAvgIterations);
 }
 
+void MenuFirstFrame(benchmark::State& state, bool prefetched) {
+    world();
+    const std::vector<std::string> pictures = CGameMenu::FirstFramePictures();
+    eng::TextureCache* cache = eng::TextureCache::getInstance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        cache->removeAllTextures();
+        state.ResumeTiming();
+        if (prefetched) cache->prefetch(pictures);
+        for (const std::string& picture : pictures)
+            benchmark::DoNotOptimize(cache->addImage(picture));
+    }
+    state.counters["pictures"] = double(pictures.size());
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(MenuFirstFrame, mainthread, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(MenuFirstFrame, prefetched, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PreloadMainThread)
     ->Name("PreloadList/mainthread")
     ->Unit(benchmark::kMillisecond)

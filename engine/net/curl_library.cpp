@@ -7,8 +7,7 @@ namespace eng {
 namespace {
 
 // The soname the build's libcurl has (libcurl4 and its OpenSSL, GnuTLS and NSS flavours).
-constexpr const char* kLibraryNames[] = {"libcurl.so.4", "libcurl-gnutls.so.4",
-                                         "libcurl-nss.so.4"};
+constexpr const char* kLibraryNames[] = {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl-nss.so.4"};
 
 struct Opened {
     CurlLibrary library;
