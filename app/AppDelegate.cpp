@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include <iterator>
+
 #include "engine/core/director.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/sprite_frame_cache.h"
@@ -22,14 +24,23 @@ eng::Size ComputeDesignResolution(float windowW, float windowH, bool isPad) {
     return standard;
 }
 
+namespace {
+// The play field's sheets and the images they name.
+const char* const kPlayFieldSheets[] = {"fruit/fruit.plist", "GameEffect/GameEffect.plist"};
+const char* const kPlayFieldSheetImages[] = {"fruit/fruit.png", "GameEffect/GameEffect.png"};
+}  // namespace
+
 void LoadPlayFieldSheets() {
     eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
-    for (const char* sheet : {"fruit/fruit.plist", "GameEffect/GameEffect.plist"})
-        frames->addSpriteFramesWithFile(sheet);
+    for (const char* sheet : kPlayFieldSheets) frames->addSpriteFramesWithFile(sheet);
 }
 
 void AppDelegate::prefetchFirstScreen() const {
-    if (m_bOpensMenu) eng::TextureCache::getInstance()->prefetch(CGameMenu::FirstFramePictures());
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    if (m_bOpensMenu)
+        textures->prefetch(CGameMenu::FirstFramePictures());
+    else
+        textures->prefetch({std::begin(kPlayFieldSheetImages), std::end(kPlayFieldSheetImages)});
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

@@ -29,7 +29,8 @@ public:
     void setOpensMenu(bool opens) { m_bOpensMenu = opens; }
     // Called before the window opens, once the resource root is set: starts decoding the
     // pictures of the main menu's first frame on threads of their own, so that they are ready
-    // when applicationDidFinishLaunching builds it. Nothing for a start straight into a game.
+    // when applicationDidFinishLaunching builds it; for a start straight into a game, the
+    // images of the play field's sheets, which GameStart reads.
     void prefetchFirstScreen() const;
     // Called when the app goes to the background (a minimised window, a hidden page, a phone
     // held upright in the browser): frame updates and drawing stop.

@@ -59,6 +59,7 @@ TEST_F(AppDelegateTest, PlayFieldSheetsWaitForTheFirstGameThatHasNoLoadingScreen
     eng::SpriteFrameCache* frameCache = eng::SpriteFrameCache::getInstance();
 
     AppDelegate app;
+    app.prefetchFirstScreen();
     app.applicationDidFinishLaunching();
     frame();
     ASSERT_STREQ(m_director->getRunningScene()->getDescription(), "CGameMenu");
@@ -71,6 +72,22 @@ TEST_F(AppDelegateTest, PlayFieldSheetsWaitForTheFirstGameThatHasNoLoadingScreen
     ASSERT_NE(CGameMain::running(), nullptr);
     for (const char* sheet : sheets) EXPECT_NE(textures->getTextureForKey(sheet), nullptr) << sheet;
     for (const char* name : frames) EXPECT_NE(frameCache->getSpriteFrameByName(name), nullptr);
+}
+
+// A start straight into a game has the sheets' images decoded while the window opens: reading
+// the sheets then decodes nothing on the main thread.
+TEST_F(AppDelegateTest, AStartStraightIntoAGamePrefetchesThePlayFieldSheets) {
+    eng::FileUtils::getInstance()->setResourceRoot(PELMORA_TEST_RESOURCES);
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    AppDelegate app;
+    app.setOpensMenu(false);
+    app.prefetchFirstScreen();
+    app.applicationDidFinishLaunching();
+    const size_t before = textures->getMainThreadDecodeCount();
+    LoadPlayFieldSheets();
+    EXPECT_EQ(textures->getMainThreadDecodeCount(), before);
+    EXPECT_NE(eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("fruit/fruit3_1.png"),
+              nullptr);
 }
 
 // The pictures decoded while the window opens are exactly the menu's first frame: none of them
