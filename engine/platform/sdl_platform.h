@@ -50,12 +50,16 @@ private:
     void translate(const SDL_Event& event, std::vector<PlatformEvent>& out);
     void setHidden(bool hidden, std::vector<PlatformEvent>& out);
     int fingerFor(int64_t sdlFinger);
+    // Opens the window with `flags` and `multisamples` (0: none) and its renderer; false, with
+    // nothing left open, when either cannot be had.
+    bool openWindow(const WindowConfig& config, uint32_t flags, int multisamples);
     // Seconds per refresh of the window's display; 1/60 when SDL does not know.
     double displayInterval() const;
 
     SDL_Window* m_window = nullptr;
     std::unique_ptr<SdlRenderDevice> m_device;
     bool m_videoInitialised = false;
+    bool m_glLibraryLoaded = false;  // SDL_GL_LoadLibrary held from open() to close()
     bool m_mouseDown = false;
     bool m_hidden = false;
     std::map<int64_t, int> m_fingers;  // SDL finger id -> our id (1 up) while down
