@@ -42,9 +42,13 @@ bool isSoftwareRasteriser(const std::string& glRenderer) {
     // Mesa's rasterisers name themselves ("llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe",
     // "Software Rasterizer" for the old swrast); Google's SwiftShader does; Windows' own GL 1.1
     // is "GDI Generic", and its display-less adapter the "Microsoft Basic Render Driver".
-    static const char* const kNames[] = {"llvmpipe", "softpipe",    "swrast",
-                                         "software rasterizer",     "swiftshader",
-                                         "gdi generic",             "microsoft basic render"};
+    static const char* const kNames[] = {"llvmpipe",
+                                         "softpipe",
+                                         "swrast",
+                                         "software rasterizer",
+                                         "swiftshader",
+                                         "gdi generic",
+                                         "microsoft basic render"};
     const std::string renderer = lowered(glRenderer);
     for (const char* name : kNames)
         if (renderer.find(name) != std::string::npos) return true;

@@ -148,7 +148,7 @@ bool SdlPlatform::open(const WindowConfig& config) {
     } else {
         ENG_LOG("multisampling off: %s", choice.reason.c_str());
     }
-    m_pacer.reset(m_device->hasVsync(), displayInterval());
+    resetPacer();
     m_presentsSeen = m_device->getPresentCount();
     m_fullscreen = config.fullscreen;
     return true;
@@ -222,6 +222,18 @@ double SdlPlatform::getTime() const {
     return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
 }
 
+void SdlPlatform::resetPacer() {
+    // SDL's software renderer on a window copies the frame to it and returns: whatever its flags
+    // say, nothing there waits for the display.
+    const bool software = m_device->isSoftware();
+    m_pacer.reset(m_device->hasVsync() && !software, displayInterval());
+    if (software)
+        ENG_DEBUG(
+            "window: drawing in software, which never waits for the display; frames are "
+            "paced to %.0f per second",
+            1.0 / m_pacer.displayInterval());
+}
+
 double SdlPlatform::displayInterval() const {
     SDL_DisplayMode mode{};
     if (m_window && SDL_GetWindowDisplayMode(m_window, &mode) == 0 && mode.refresh_rate > 0)
@@ -236,9 +248,13 @@ void SdlPlatform::waitForNextFrame(double frameInterval) {
     const double sleep = m_pacer.sleepAfterFrame(getTime(), presented, frameInterval);
     if (m_pacer.vsyncJustFailed())
         ENG_LOG(
-            "window: the renderer reports vsync but presents do not wait for the display; "
-            "frames are paced to %.0f per second instead",
+            "window: the renderer reports vsync but presents do not wait for the display "
+            "(%.1f ms apart, a refresh is %.1f ms); frames are paced to %.0f per second instead",
+            1000.0 * m_pacer.measuredInterval(), 1000.0 * m_pacer.displayInterval(),
             1.0 / std::max(frameInterval, m_pacer.displayInterval()));
+    if (m_pacer.vsyncJustTrusted())
+        ENG_DEBUG("window: presents wait for the display (%.1f ms apart); vsync paces the frames",
+                  1000.0 * m_pacer.measuredInterval());
     if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 
@@ -331,7 +347,7 @@ void SdlPlatform::translate(const SDL_Event& event, std::vector<PlatformEvent>& 
                     break;
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                     // Another refresh rate, and perhaps a vsync that holds there.
-                    if (m_device) m_pacer.reset(m_device->hasVsync(), displayInterval());
+                    if (m_device) resetPacer();
                     break;
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
                 // On a phone, losing the focus means another app has the screen.

@@ -28,8 +28,8 @@ TEST(Multisampling, AutoIsOnForAGraphicsCardAndOffForASoftwareRasteriser) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.glRenderer);
-        const eng::MultisampleChoice choice = eng::chooseMultisampling(Multisampling::Auto,
-                                                                       c.glRenderer);
+        const eng::MultisampleChoice choice =
+            eng::chooseMultisampling(Multisampling::Auto, c.glRenderer);
         EXPECT_EQ(choice.multisample, c.multisample);
         EXPECT_FALSE(choice.reason.empty());
         if (*c.glRenderer) {
@@ -49,7 +49,8 @@ TEST(Multisampling, TheSettingOverridesTheDriver) {
 
 TEST(Multisampling, ParsesTheThreeWordsAndNothingElse) {
     for (Multisampling setting : {Multisampling::Auto, Multisampling::On, Multisampling::Off}) {
-        Multisampling parsed = setting == Multisampling::On ? Multisampling::Off : Multisampling::On;
+        Multisampling parsed =
+            setting == Multisampling::On ? Multisampling::Off : Multisampling::On;
         ASSERT_TRUE(eng::parseMultisampling(eng::multisamplingName(setting), &parsed));
         EXPECT_EQ(parsed, setting);
     }
