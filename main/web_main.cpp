@@ -9,7 +9,7 @@
 // Without one the device clock stands in.
 //
 // The page can read the game's state: Module.pelmoraDump() returns the JSON line of the headless
-// `dump` (main/state_dump.h), and Module.pelmoraFrames() the frames drawn so far.
+// `dump` (automation/state_dump.h), and Module.pelmoraFrames() the frames drawn so far.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -17,6 +17,8 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "automation/game_automation.h"
+#include "automation/state_dump.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/web_audio_backend.h"
 #include "engine/base/app_config.h"
@@ -25,14 +27,8 @@
 #include "engine/platform/web_platform.h"
 #include "engine/services/file_utils.h"
 #include "engine/services/settings_store.h"
-#include "main/clock_state_fields.h"
 #include "main/command_line.h"
-#include "main/end_state_fields.h"
-#include "main/level_state_fields.h"
 #include "main/lifecycle_platform.h"
-#include "main/play_state_fields.h"
-#include "main/scene_commands.h"
-#include "main/state_dump.h"
 
 namespace {
 
@@ -132,11 +128,7 @@ int main() {
     eng::AudioEngine::setBackend(eng::createWebAudioBackend());
     eng::SettingsStore::getInstance()->open(kStore);
 
-    pelmora::PlayStateFields::install();
-    pelmora::LevelStateFields::install();
-    pelmora::SceneCommands::installStateFields();
-    pelmora::EndStateFields::install();
-    pelmora::ClockStateFields::install();
+    pelmora::GameAutomation::installStateFields();
 
     s_game->lifecycle = std::make_unique<pelmora::LifecyclePlatform>(
         s_game->platform, [] { s_game->app.applicationDidEnterBackground(); },
