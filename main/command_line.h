@@ -17,13 +17,13 @@ namespace pelmora {
 struct Options {
     bool help = false;
     bool headless = false;
-    std::string scriptPath;  // --script; empty: no scenario
+    std::string scriptPath;  // --script; empty: no scenario; "-": standard input
+    bool autoplay = false;   // --autoplay: the computer player plays in the window
     int windowWidth = 640;   // points
     int windowHeight = 360;
     bool fullscreen = false;
-    bool stats = false;
-    int quitAfterFrames = 0;  // --quit-after-frames: end after that many frames; 0: never  //
-                              // --stats: the frame-time readout, and the run's figures in the log
+    bool stats = false;  // --stats: the frame-time readout, and the run's figures in the log
+    int quitAfterFrames = 0;  // --quit-after-frames: end after that many frames; 0: never
     std::string dataDir;      // --data-dir; empty: the default data folder
     std::string resourceDir;  // --resources; empty: the default resource folder
     StartMode start = StartMode::Menu;
