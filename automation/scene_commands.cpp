@@ -117,8 +117,7 @@ void press(ScriptRunner& runner, const Args& args) {
         runner.runFrames(1);
         pressables = eng::Pressables::now();
         target = findPressable(pressables, args[0], wanted, &seen);
-        if (found && target && target->centre.x == before.x && target->centre.y == before.y)
-            break;
+        if (found && target && target->centre.x == before.x && target->centre.y == before.y) break;
     }
     if (target) {
         runner.tap(target->centre.x, target->centre.y);

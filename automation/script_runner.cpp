@@ -195,8 +195,9 @@ bool ScriptRunner::load(const std::string& path) {
     const std::string name = path == kStandardInput ? "(standard input)" : path;
     if (standardInput) {
         if (::isatty(STDIN_FILENO))
-            std::fprintf(stderr, "pelmora: reading the script from the terminal; end it with "
-                                 "Ctrl-D\n");
+            std::fprintf(stderr,
+                         "pelmora: reading the script from the terminal; end it with "
+                         "Ctrl-D\n");
         text = eng::FileUtils::readStandardInput(eng::FileKind::Script, &reason);
     } else {
         text = eng::FileUtils::readFile(path, eng::FileKind::Script, &reason);

@@ -186,8 +186,9 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
     if (!o.help && !o.scriptPath.empty() && !o.headless)
         return fail("--script runs only with --headless");
     if (!o.help && o.autoplay && o.headless)
-        return fail("--autoplay plays in a window; a headless script turns the computer player on "
-                    "with 'autoplay on'");
+        return fail(
+            "--autoplay plays in a window; a headless script turns the computer player on "
+            "with 'autoplay on'");
     // The computer player has no menus to find its way through: it plays a classic game unless
     // told which.
     if (o.autoplay && o.start == StartMode::Menu) o.start = StartMode::Classic;

@@ -22,7 +22,7 @@ struct Options {
     int windowWidth = 640;   // points
     int windowHeight = 360;
     bool fullscreen = false;
-    bool stats = false;  // --stats: the frame-time readout, and the run's figures in the log
+    bool stats = false;       // --stats: the frame-time readout, and the run's figures in the log
     int quitAfterFrames = 0;  // --quit-after-frames: end after that many frames; 0: never
     std::string dataDir;      // --data-dir; empty: the default data folder
     std::string resourceDir;  // --resources; empty: the default resource folder

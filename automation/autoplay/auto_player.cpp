@@ -168,9 +168,9 @@ bool AutoPlayer::mayPlan(const Sight& sight) const {
 void AutoPlayer::followFrameTime(float frameTime) {
     // A first frame (no time yet) or a stall (a dragged window) says nothing of the frame rate.
     if (!(frameTime > kShortestFrame && frameTime < kLongestFrame)) return;
-    const float smoothed = frameTime == m_frameTime
-                               ? frameTime
-                               : (1.f - kFrameTimeWeight) * m_frameTime + kFrameTimeWeight * frameTime;
+    const float smoothed = frameTime == m_frameTime ? frameTime
+                                                    : (1.f - kFrameTimeWeight) * m_frameTime +
+                                                          kFrameTimeWeight * frameTime;
     if (smoothed == m_frameTime) return;
     m_frameTime = smoothed;
     m_planner.setFrameTime(m_frameTime);

@@ -6,12 +6,12 @@
 // How it plays. It follows each picture from frame to frame and fits its motion to the last few
 // sightings (motion_fit.h). Everything it sees and plans counts in frames, whatever they last:
 // the game moves an object at most one step per frame, so in a window a slower frame rate shows
-// as faster motion per frame, which the fit measures like any other. While the finger is up it weighs, every frame, the best swipe it
-// could start now against the best ones it could start a little later (swipe_planner.h):
-// waiting lets a wave rise and gather near the top of its arc, where fruit is slow and close
-// together and one stroke cuts several inside the combo window; waiting too long lets fruit fall
-// out of reach. A swipe whose path a newly seen bomb would cross is abandoned at once (the finger
-// lifts).
+// as faster motion per frame, which the fit measures like any other. While the finger is up it
+// weighs, every frame, the best swipe it could start now against the best ones it could start a
+// little later (swipe_planner.h): waiting lets a wave rise and gather near the top of its arc,
+// where fruit is slow and close together and one stroke cuts several inside the combo window;
+// waiting too long lets fruit fall out of reach. A swipe whose path a newly seen bomb would cross
+// is abandoned at once (the finger lifts).
 //
 // What it knows of the rules it reads from the game: which kinds are bombs, what a combo pays and
 // how long its window stays open, and where the buttons are (from the running scene's nodes).
@@ -112,7 +112,7 @@ private:
     // lower frame rate. Headless every frame is 1/60 s and this never changes.
     float m_frameTime = 1.f / 60.f;
     void followFrameTime(float frameTime);
-    int m_pendingRemovals = 0;        // objects that vanished and may still block the next scans
+    int m_pendingRemovals = 0;  // objects that vanished and may still block the next scans
 
     SwipePlanner m_planner;  // weighs the swipes on each sighting
     Plan m_now;              // the best swipe that could start now, while later ones are weighed

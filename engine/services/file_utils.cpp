@@ -360,8 +360,8 @@ std::optional<std::string> FileUtils::readStandardInput(FileKind kind, std::stri
         // it is kept waiting for (an endless writer such as `yes` is cut off here).
         if (bytes.size() + static_cast<size_t>(n) > limit) {
             if (error)
-                *error = "over the limit of " + std::to_string(limit) + " bytes for " +
-                         kindName(kind);
+                *error =
+                    "over the limit of " + std::to_string(limit) + " bytes for " + kindName(kind);
             return std::nullopt;
         }
         bytes.append(buffer, static_cast<size_t>(n));
