@@ -3,8 +3,8 @@
 // --autoplay the computer plays it), or frame by frame through a scenario script when headless.
 //
 // Exit status: 0 at the end of the game or the script; 1 when the window cannot be opened; 2 for
-// a bad flag or a malformed script; 3 when a script's press finds nothing to press; 4 when a
-// script's write fails; 128 + N when signal N (SIGINT, SIGTERM) stopped a headless run.
+// a bad flag or a malformed script; 3 when a script's press finds nothing on screen to press; 4
+// when a script's write fails; 128 + N when signal N (SIGINT, SIGTERM) stopped a headless run.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
