@@ -14,6 +14,7 @@
 #include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr float kFrame = 1.f / 60.f;
 class AutoplayWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Director::destroyInstance();
+        test_support::ResetWorld();
         eng::WindowConfig config;
         config.width = 960;
         config.height = 640;
@@ -35,7 +36,7 @@ protected:
         director->setDesignResolutionSize(960.f, 640.f, eng::ResolutionPolicy::FixedWidth);
     }
     void TearDown() override {
-        eng::Director::destroyInstance();
+        test_support::ResetWorld();
         autoplay.reset();
         window.close();
     }
@@ -48,8 +49,8 @@ protected:
         eng::Sprite* picture = eng::Sprite::create();
         picture->setTextureRect({0, 0, 80, 40});
         picture->setResourceName(image);
-        auto* item = eng::MenuItemSprite::create(
-            picture, nullptr, [this](eng::Ref*) { pressed.push_back(frame); });
+        auto* item = eng::MenuItemSprite::create(picture, nullptr,
+                                                 [this](eng::Ref*) { pressed.push_back(frame); });
         item->setPosition(x, y);
         if (moveFor > 0.f) item->runAction(eng::MoveBy::create(moveFor, {dx, 0.f}));
         scene->addChild(eng::Menu::create(item, nullptr));
@@ -117,8 +118,8 @@ TEST_F(AutoplayWindow, BetweenGamesItPressesItsButtonsOnceTheyRestAndNoOthers) {
         {"GameEnd/ReStare.png", 200.f, 1.f, 300.f, true, 60 + rest},
         // Sliding in from outside the window: pressed once it has come in and stopped.
         {"GameEnd/ReStare.png", 1200.f, 1.f, -600.f, true, 60 + rest},
-        {"BuyScene/Buy.png", 480.f, 0.f, 0.f, false, 0},             // the offer's accept
-        {"PauseScene/PauseCancel.png", 480.f, 0.f, 0.f, false, 0},   // a person paused
+        {"BuyScene/Buy.png", 480.f, 0.f, 0.f, false, 0},            // the offer's accept
+        {"PauseScene/PauseCancel.png", 480.f, 0.f, 0.f, false, 0},  // a person paused
         {"GameMenu/GameExit.png", 480.f, 0.f, 0.f, false, 0},
     };
     for (const Case& c : cases) {
