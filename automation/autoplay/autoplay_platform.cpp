@@ -63,7 +63,7 @@ void AutoplayPlatform::pollEvents(std::vector<eng::PlatformEvent>& out) {
     const bool wasDown = m_player.fingerDown();
     std::vector<autoplay::FingerAction> actions = m_player.step(sight);
     if (sight.playing || wasDown || m_player.fingerDown()) {
-        // A game in play drops a press half made (the tap's finger never went down on it).
+        // In play nothing is pressed: a button watched before the game starts over afterwards.
         m_restingImage.clear();
         m_rested = 0.f;
     } else if (actions.empty()) {
