@@ -168,6 +168,7 @@ bool AutoPlayer::mayPlan(const Sight& sight) const {
 void AutoPlayer::followFrameTime(float frameTime) {
     // A first frame (no time yet) or a stall (a dragged window) says nothing of the frame rate.
     if (!(frameTime > kShortestFrame && frameTime < kLongestFrame)) return;
+    // A frame as long as the belief leaves it exactly as it is (headless, 1/60 s for ever).
     const float smoothed = frameTime == m_frameTime ? frameTime
                                                     : (1.f - kFrameTimeWeight) * m_frameTime +
                                                           kFrameTimeWeight * frameTime;
