@@ -18,7 +18,11 @@ struct FlagInfo {
 const FlagInfo kFlags[] = {
     {"--help", nullptr, "show this list of flags and exit"},
     {"--headless", nullptr, "run without a window or sound card, every frame exactly 1/60 s"},
-    {"--script", "FILE", "play the scenario FILE (with --headless) and exit at its end"},
+    {"--script", "FILE",
+     "play the scenario FILE (with --headless) and exit at its end; '-' reads it from stdin"},
+    {"--autoplay", nullptr,
+     "the computer plays in the window: classic, unless --start names the game; clicks and"
+     " touches are ignored meanwhile"},
     {"--window", "WxH", "window size in points (default 640x360)"},
     {"--fullscreen", nullptr, "open the window full screen"},
     {"--data-dir", "DIR", "folder of the saves (default $XDG_DATA_HOME/pelmora)"},
@@ -149,6 +153,8 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (name == "--script") {
             o.scriptPath = value;
+        } else if (name == "--autoplay") {
+            o.autoplay = true;
         } else if (name == "--window") {
             if (!parseWindowSize(value, &o.windowWidth, &o.windowHeight))
                 return fail("--window '" + eng::printable(value) +
@@ -188,6 +194,13 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
     }
     if (!o.help && !o.scriptPath.empty() && !o.headless)
         return fail("--script runs only with --headless");
+    if (!o.help && o.autoplay && o.headless)
+        return fail(
+            "--autoplay plays in a window; a headless script turns the computer player on "
+            "with 'autoplay on'");
+    // The computer player has no menus to find its way through: it plays a classic game unless
+    // told which.
+    if (o.autoplay && o.start == StartMode::Menu) o.start = StartMode::Classic;
     result.ok = true;
     return result;
 }

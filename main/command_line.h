@@ -18,7 +18,8 @@ namespace pelmora {
 struct Options {
     bool help = false;
     bool headless = false;
-    std::string scriptPath;  // --script; empty: no scenario
+    std::string scriptPath;  // --script; empty: no scenario; "-": standard input
+    bool autoplay = false;   // --autoplay: the computer player plays in the window
     int windowWidth = 640;   // points
     int windowHeight = 360;
     bool fullscreen = false;

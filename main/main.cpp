@@ -1,10 +1,10 @@
 // pelmora: reads the flags and the config file, opens the window (or the headless target), the
-// audio, the resources and the saves, starts the game and runs it: in real time in a window, or
-// frame by frame through a scenario script when headless.
+// audio, the resources and the saves, starts the game and runs it: in real time in a window (with
+// --autoplay the computer plays it), or frame by frame through a scenario script when headless.
 //
 // Exit status: 0 at the end of the game or the script; 1 when the window cannot be opened; 2 for
-// a bad flag or a malformed script; 3 when a script's press finds nothing to press; 4 when a
-// script's write fails; 128 + N when signal N (SIGINT, SIGTERM) stopped a headless run.
+// a bad flag or a malformed script; 3 when a script's press finds nothing on screen to press; 4
+// when a script's write fails; 128 + N when signal N (SIGINT, SIGTERM) stopped a headless run.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +15,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameStart.h"
+#include "automation/autoplay/autoplay_platform.h"
 #include "automation/game_automation.h"
 #include "automation/headless_host.h"
 #include "automation/script_runner.h"
@@ -167,8 +168,11 @@ int main(int argc, char** argv) {
     pelmora::LifecyclePlatform lifecycle(
         platform, [&app] { app.applicationDidEnterBackground(); },
         [&app] { app.applicationWillEnterForeground(); });
+    // --autoplay: the computer's finger joins the window's events, a person's fingers leave them.
+    std::unique_ptr<pelmora::AutoplayPlatform> autoplay;
+    if (options.autoplay) autoplay = std::make_unique<pelmora::AutoplayPlatform>(lifecycle);
     eng::Director* director = eng::Director::getInstance();
-    director->setPlatform(&lifecycle);
+    director->setPlatform(autoplay ? static_cast<eng::Platform*>(autoplay.get()) : &lifecycle);
     app.setOpensMenu(options.start == pelmora::StartMode::Menu);
     app.applicationDidFinishLaunching();
     // After the launch, which turns the readout off as the game's own start-up does.

@@ -344,6 +344,31 @@ std::optional<std::string> FileUtils::readFile(const std::string& path, FileKind
     return bytes;
 }
 
+std::optional<std::string> FileUtils::readStandardInput(FileKind kind, std::string* error) {
+    const size_t limit = sizeLimit(kind);
+    std::string bytes;
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (error) *error = std::strerror(errno);
+            return std::nullopt;
+        }
+        // A pipe has no size to check first: the cap holds for what arrives, and nothing past
+        // it is kept waiting for (an endless writer such as `yes` is cut off here).
+        if (bytes.size() + static_cast<size_t>(n) > limit) {
+            if (error)
+                *error =
+                    "over the limit of " + std::to_string(limit) + " bytes for " + kindName(kind);
+            return std::nullopt;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
 // --- Resources ---
 
 std::string FileUtils::resolve(const std::string& relative) const {

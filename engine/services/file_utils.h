@@ -54,6 +54,11 @@ public:
     static std::optional<std::string> readFile(const std::string& path, FileKind kind,
                                                std::string* error = nullptr,
                                                const std::string& confineTo = "");
+    // Standard input read to its end, at most sizeLimit(kind) bytes: a pipe, a terminal (until
+    // its end-of-file key) or whatever the shell redirected. It waits for the writer, as a
+    // program reading its input does. nullopt with the reason in *error, as readFile.
+    static std::optional<std::string> readStandardInput(FileKind kind,
+                                                        std::string* error = nullptr);
     // What a file of type `mode` (a stat st_mode) is, for a refusal: "a folder", "a FIFO", ...
     static std::string fileTypeName(mode_t mode);
 

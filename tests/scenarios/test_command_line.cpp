@@ -56,6 +56,34 @@ TEST(CommandLine, StartClassicAndTheLastRepeatWins) {
     EXPECT_EQ(r.options.start, StartMode::Classic);
 }
 
+// The computer player has no way through the menus: it plays classic unless told which game.
+TEST(CommandLine, AutoplayPlaysClassicUnlessStartNamesTheGame) {
+    struct Case {
+        std::vector<std::string> args;
+        StartMode start;
+        int level;
+    };
+    const Case cases[] = {
+        {{"--autoplay"}, StartMode::Classic, 0},
+        {{"--autoplay", "--start", "level:3"}, StartMode::Level, 3},
+        {{"--start", "level:2", "--autoplay"}, StartMode::Level, 2},
+        {{"--autoplay", "--start=classic", "--stats", "--quit-after-frames", "900"},
+         StartMode::Classic,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        auto r = CommandLine::parse(c.args);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.options.autoplay);
+        EXPECT_EQ(r.options.start, c.start);
+        if (c.start == StartMode::Level) {
+            EXPECT_EQ(r.options.startLevel, c.level);
+        }
+    }
+    EXPECT_FALSE(CommandLine::parse({}).options.autoplay);
+}
+
 TEST(CommandLine, RejectsBadValuesWithAMessageNamingTheFlag) {
     struct Case {
         std::vector<std::string> args;
@@ -84,6 +112,8 @@ TEST(CommandLine, RejectsBadValuesWithAMessageNamingTheFlag) {
         {{"--script", "s.txt"}, "--headless"},
         {{"--multisample", "4"}, "--multisample"},
         {{"--multisample"}, "--multisample"},
+        {{"--autoplay", "--headless"}, "'autoplay on'"},
+        {{"--autoplay=1"}, "--autoplay"},
     };
     for (const Case& c : cases) {
         auto r = CommandLine::parse(c.args);
@@ -111,8 +141,8 @@ TEST(CommandLine, EveryRefusedValueIsQuotedWithItsControlBytesEscaped) {
 TEST(CommandLine, UsageListsEveryFlagOnItsOwnLine) {
     std::string usage = CommandLine::usage();
     for (const char* flag :
-         {"--help", "--headless", "--script FILE", "--window WxH", "--fullscreen", "--data-dir DIR",
-          "--resources DIR", "--start MODE", "--stats", "--quit-after-frames N",
+         {"--help", "--headless", "--script FILE", "--autoplay", "--window WxH", "--fullscreen",
+          "--data-dir DIR", "--resources DIR", "--start MODE", "--stats", "--quit-after-frames N",
           "--log-level LEVEL", "--time-service URL", "--multisample MODE"}) {
         EXPECT_NE(usage.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
     }
