@@ -452,7 +452,11 @@ check("once loaded, the game starts offline, the rest of the resources too", asy
     const registration = await navigator.serviceWorker.getRegistration();
     return !!(registration && registration.active);
   }), 15000, "the service worker active");
+  // Nothing of the online page still on its way when the network goes.
+  await until(() => page.evaluate(() => Module.pelmoraRest && Module.pelmoraRest.arrived), 15000,
+              "the rest of the resources");
   await page.setOfflineMode(true);
+  page.errors.length = 0;
   await page.reload();
   await waitForScene(page, "CGameMenu");
   const controlled = await page.evaluate(() => !!navigator.serviceWorker.controller);
