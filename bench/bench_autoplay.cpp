@@ -11,7 +11,7 @@
 #include <array>
 #include <vector>
 
-#include "main/swipe_planner.h"
+#include "automation/autoplay/swipe_planner.h"
 
 namespace bench {
 

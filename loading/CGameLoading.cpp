@@ -82,9 +82,6 @@ void CGameLoading::readFile(const char* path) {
         scheduleOnce([this](float dt) { LoadingSelect(dt); }, kLeaveDelay, kLeaveKey);
         return;
     }
-    // The completions hold the layer, so that one arriving after the layer has gone still finds
-    // it (and then does nothing).
-    eng::RefPtr<CGameLoading> self(this);
     for (const std::optional<std::string>& entry : entries) {
         if (!entry) {
             loadingCallBack(nullptr);
@@ -92,7 +89,9 @@ void CGameLoading::readFile(const char* path) {
             resolveString(entry->c_str());
         } else {
             eng::TextureCache::getInstance()->addImageAsync(
-                *entry, [self](eng::Texture2D* texture) { self->loadingCallBack(texture); });
+                *entry, [self = m_self.handle()](eng::Texture2D* texture) {
+                    if (CGameLoading* loading = self.get()) loading->loadingCallBack(texture);
+                });
         }
     }
 }
@@ -141,13 +140,13 @@ std::string CGameLoading::FrameList(const std::string& image) {
 
 void CGameLoading::resolveString(const char* name) {
     const std::string image = SheetImage(name);
-    eng::RefPtr<CGameLoading> self(this);
     eng::TextureCache::getInstance()->addImageAsync(
-        image, [self, image](eng::Texture2D* texture) { self->loadingPlistBack(texture, image); });
+        image, [self = m_self.handle(), image](eng::Texture2D* texture) {
+            if (CGameLoading* loading = self.get()) loading->loadingPlistBack(texture, image);
+        });
 }
 
 void CGameLoading::loadingPlistBack(eng::Texture2D* texture, const std::string& image) {
-    if (m_bGone) return;
     const std::string frames = FrameList(image);
     if (texture) {
         // The frames are cut from the image just loaded, whatever the list itself names.
@@ -161,7 +160,6 @@ void CGameLoading::loadingPlistBack(eng::Texture2D* texture, const std::string& 
 
 void CGameLoading::loadingCallBack(eng::Texture2D* texture) {
     (void)texture;  // a failed load counts as well: the screen must move on
-    if (m_bGone) return;
     ++m_iLoaded;
     if (m_iLoaded >= m_iTotal)
         scheduleOnce([this](float dt) { LoadingSelect(dt); }, kLeaveDelay, kLeaveKey);
@@ -182,6 +180,6 @@ void CGameLoading::LoadingSelect(float dt) {
 }
 
 void CGameLoading::cleanup() {
-    m_bGone = true;
+    m_self.close();
     Layer::cleanup();
 }

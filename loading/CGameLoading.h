@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/owner_slot.h"
 #include "engine/base/value.h"
 #include "engine/scene/layer.h"
 
@@ -87,7 +88,9 @@ public:
     static constexpr float kFadeTime = 1.5f;   // seconds of the fade into the mode select
 
 private:
-    int m_iTotal = 0;      // entries in the list; set by readFile
-    int m_iLoaded = 0;     // entries completed so far
-    bool m_bGone = false;  // cleaned up: late completions are dropped
+    int m_iTotal = 0;   // entries in the list; set by readFile
+    int m_iLoaded = 0;  // entries completed so far
+    // What the completions reach the layer through; closed at clean-up, so that loads coming
+    // back after the layer has gone (freed or not) do nothing.
+    eng::OwnerSlot<CGameLoading> m_self{this};
 };

@@ -106,21 +106,6 @@ bool CommandLine::isServiceUrl(const std::string& text) {
     return true;
 }
 
-bool CommandLine::parseStart(const std::string& text, StartMode* mode, int* level) {
-    if (text == "classic") {
-        *mode = StartMode::Classic;
-        *level = 0;
-        return true;
-    }
-    const std::string prefix = "level:";
-    if (text.rfind(prefix, 0) != 0) return false;
-    int n = 0;
-    if (!parseInt(text.substr(prefix.size()), &n) || n < 1) return false;
-    *mode = StartMode::Level;
-    *level = n;
-    return true;
-}
-
 CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
     Result result;
     Options& o = result.options;
@@ -178,7 +163,7 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
         } else if (name == "--resources") {
             o.resourceDir = value;
         } else if (name == "--start") {
-            if (!parseStart(value, &o.start, &o.startLevel))
+            if (!GameStart::parse(value, &o.start, &o.startLevel))
                 return fail("--start '" + eng::printable(value) +
                             "': expected classic or level:N with N >= 1");
         } else if (name == "--log-level") {

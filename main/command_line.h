@@ -9,15 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/GameStart.h"
 #include "engine/base/log.h"
 
 namespace pelmora {
-
-enum class StartMode {
-    Menu,     // the normal start: the main menu
-    Classic,  // --start classic: a classic game right after start-up
-    Level,    // --start level:N: level N right after start-up
-};
 
 struct Options {
     bool help = false;
@@ -55,8 +50,6 @@ public:
     // An http:// or https:// URL with a host (and, if given, a port from 1 to 65535), without
     // blanks or control bytes: what --time-service and the config's time_service accept.
     static bool isServiceUrl(const std::string& text);
-    // "classic" or "level:N" with N >= 1.
-    static bool parseStart(const std::string& text, StartMode* mode, int* level);
 };
 
 }  // namespace pelmora

@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/GameStart.h"
+#include "automation/game_automation.h"
+#include "automation/headless_host.h"
+#include "automation/script_runner.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/sdl_mixer_backend.h"
 #include "engine/audio/virtual_mixer_backend.h"
@@ -29,18 +33,9 @@
 #include "engine/services/file_utils.h"
 #include "engine/services/settings_store.h"
 #include "main/app_paths.h"
-#include "main/auto_player.h"
-#include "main/clock_state_fields.h"
 #include "main/command_line.h"
 #include "main/config_file.h"
-#include "main/end_state_fields.h"
-#include "main/game_start.h"
-#include "main/headless_host.h"
-#include "main/level_state_fields.h"
 #include "main/lifecycle_platform.h"
-#include "main/play_state_fields.h"
-#include "main/scene_commands.h"
-#include "main/script_runner.h"
 
 namespace {
 
@@ -112,14 +107,8 @@ int main(int argc, char** argv) {
         host = std::make_unique<pelmora::HeadlessHost>(*headless);
         pelmora::HeadlessHost::stopOnSignals();
         script = std::make_unique<pelmora::ScriptRunner>(*host, std::cout);
-        pelmora::registerAutoplayCommand(*script);
-        pelmora::SceneCommands::install(*script);
-        pelmora::PlayStateFields::install();
-        pelmora::LevelStateFields::install();
-        pelmora::SceneCommands::installStateFields();
-        pelmora::EndStateFields::install();
-        pelmora::ClockStateFields::install();
-        pelmora::ClockStateFields::registerTimeCommand(*script);
+        pelmora::GameAutomation::installCommands(*script);
+        pelmora::GameAutomation::installStateFields();
         if (!options.scriptPath.empty() && !script->load(options.scriptPath)) {
             for (const std::string& error : script->errors())
                 std::fprintf(stderr, "pelmora: %s\n", eng::printable(error).c_str());

@@ -13,7 +13,7 @@
 // Without one the device clock stands in.
 //
 // The page can read the game's state: Module.pelmoraDump() returns the JSON line of the headless
-// `dump` (main/state_dump.h), and Module.pelmoraFrames() the frames drawn so far.
+// `dump` (automation/state_dump.h), and Module.pelmoraFrames() the frames drawn so far.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -22,6 +22,8 @@
 
 #include "app/AppDelegate.h"
 #include "audio/CGameMusic.h"
+#include "automation/game_automation.h"
+#include "automation/state_dump.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/web_audio_backend.h"
 #include "engine/base/app_config.h"
@@ -30,14 +32,8 @@
 #include "engine/platform/web_platform.h"
 #include "engine/services/file_utils.h"
 #include "engine/services/settings_store.h"
-#include "main/clock_state_fields.h"
 #include "main/command_line.h"
-#include "main/end_state_fields.h"
-#include "main/level_state_fields.h"
 #include "main/lifecycle_platform.h"
-#include "main/play_state_fields.h"
-#include "main/scene_commands.h"
-#include "main/state_dump.h"
 
 namespace {
 
@@ -149,11 +145,7 @@ int main() {
     eng::AudioEngine::setBackend(eng::createWebAudioBackend());
     eng::SettingsStore::getInstance()->open(kStore);
 
-    pelmora::PlayStateFields::install();
-    pelmora::LevelStateFields::install();
-    pelmora::SceneCommands::installStateFields();
-    pelmora::EndStateFields::install();
-    pelmora::ClockStateFields::install();
+    pelmora::GameAutomation::installStateFields();
 
     s_game->lifecycle = std::make_unique<pelmora::LifecyclePlatform>(
         s_game->platform, [] { s_game->app.applicationDidEnterBackground(); },

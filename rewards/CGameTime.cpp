@@ -23,9 +23,6 @@ namespace {
 constexpr const char* kTimerKey = "tamseltimer";
 constexpr size_t kLoggedBodyBytes = 256;  // a garbage answer can be 64 KiB; the log needs less
 
-// Bumped by ResetInstance: an answer to a request of an earlier clock is dropped.
-unsigned s_generation = 0;
-
 // The body read as atoi reads it (leading white space, an optional sign, decimal digits up to
 // the first other byte; 0 without digits), but without atoi's undefined overflow: a number too
 // big for 64 bits stays at the largest value.
@@ -64,8 +61,8 @@ CGameTime* CGameTime::getInstance() {
 }
 
 void CGameTime::ResetInstance() {
-    ++s_generation;
     if (!s_pGameTime) return;
+    s_pGameTime->m_answers.close();
     if (eng::Director* director = eng::Director::peekInstance())
         director->getScheduler()->unschedule(kTimerKey, s_pGameTime);
     s_pGameTime->release();
@@ -98,9 +95,8 @@ void CGameTime::requestNetTime() {
     request->setUrl(joinUrl(base, kRequestPath));
     request->setRequestType(eng::HttpRequest::Type::Get);
     request->setTag(kRequestTag);
-    const unsigned generation = s_generation;
-    request->setResponseCallback([generation](eng::HttpResponse* response) {
-        if (generation == s_generation && s_pGameTime) s_pGameTime->onHttpComplete(response);
+    request->setResponseCallback([clock = m_answers.handle()](eng::HttpResponse* response) {
+        if (CGameTime* gameTime = clock.get()) gameTime->onHttpComplete(response);
     });
     ++m_iRequests;
     ENG_DEBUG("time request %s", request->getUrl().c_str());

@@ -12,6 +12,7 @@
 // comes back through the HTTP client's completion at a later frame.
 #pragma once
 
+#include "engine/base/owner_slot.h"
 #include "engine/base/ref.h"
 
 namespace eng {
@@ -70,4 +71,7 @@ private:
     int m_iNowTime = 0;    // seconds since the epoch; 0 while no time is known
     bool m_bSign = false;  // the last getSignGift gave a reward
     int m_iRequests = 0;   // time requests sent
+    // What the time answers reach this clock through; closed by ResetInstance, so that an
+    // answer to a forgotten clock's request is dropped instead of setting the next clock.
+    eng::OwnerSlot<CGameTime> m_answers{this};
 };

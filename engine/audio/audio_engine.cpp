@@ -9,6 +9,7 @@
 #include "engine/audio/background_music.h"
 #include "engine/audio/virtual_mixer_backend.h"
 #include "engine/base/log.h"
+#include "engine/base/owner_slot.h"
 #include "engine/services/file_utils.h"
 
 namespace eng {
@@ -24,7 +25,9 @@ struct Sound {
 
 struct State {
     std::unique_ptr<AudioBackend> backend;
-    unsigned backendGeneration = 0;  // counts backend changes, so update() notices one
+    // Open for the backend in use and reset with every change of it: the endings update() took
+    // from a backend that a callback has since replaced belong to no sound any more.
+    OwnerSlot<AudioBackend> playing;
     AudioEngine::PathResolver resolver;
     std::map<int, Sound> sounds;  // started and not yet ended or stopped, by id
     std::unordered_map<VoiceHandle, int> idOfVoice;
@@ -65,7 +68,7 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     forgetAllSounds();
     if (s.backend) s.backend->stopMusic();
     s.backend = std::move(backend);
-    ++s.backendGeneration;
+    s.playing.reset(s.backend.get());
     if (s.backend) ENG_DEBUG("audio: playing through the %s backend", s.backend->name());
 }
 
@@ -73,7 +76,7 @@ AudioBackend* AudioEngine::getBackend() {
     State& s = state();
     if (!s.backend) {
         s.backend = std::make_unique<VirtualMixerBackend>();
-        ++s.backendGeneration;
+        s.playing.reset(s.backend.get());
     }
     return s.backend.get();
 }
@@ -171,10 +174,10 @@ void AudioEngine::update(float dt) {
     backend->advance(dt);
     std::vector<VoiceHandle> ended;
     backend->takeFinished(ended);
-    const unsigned generation = s.backendGeneration;
+    const OwnerHandle<AudioBackend> endedOn = s.playing.handle();
     for (VoiceHandle voice : ended) {
         // A callback may have changed the backend: the rest of the list means nothing then.
-        if (s.backendGeneration != generation) break;
+        if (!endedOn.get()) break;
         auto byVoice = s.idOfVoice.find(voice);
         if (byVoice == s.idOfVoice.end()) continue;  // stopped before this frame
         const int id = byVoice->second;
@@ -192,8 +195,8 @@ void AudioEngine::end() {
     State& s = state();
     forgetAllSounds();
     if (s.backend) s.backend->stopMusic();
+    s.playing.close();
     s.backend.reset();
-    ++s.backendGeneration;
     s.resolver = {};
     BackgroundMusic::reset();
 }

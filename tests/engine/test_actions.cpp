@@ -14,6 +14,7 @@
 #include "engine/core/director.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -35,12 +36,12 @@ public:
 class ActionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Director::destroyInstance();
+        test_support::ResetWorld();
         scene = eng::Scene::create();
         eng::Director::getInstance()->runWithScene(scene);
         frames(1);
     }
-    void TearDown() override { eng::Director::destroyInstance(); }
+    void TearDown() override { test_support::ResetWorld(); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) {

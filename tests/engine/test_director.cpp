@@ -21,6 +21,7 @@
 #include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/pressables.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -98,10 +99,10 @@ public:
 class DirectorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Director::destroyInstance();
+        test_support::ResetWorld();
         director = eng::Director::getInstance();
     }
-    void TearDown() override { eng::Director::destroyInstance(); }
+    void TearDown() override { test_support::ResetWorld(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) director->mainLoop(kDt);
     }

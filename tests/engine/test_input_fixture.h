@@ -11,6 +11,7 @@
 #include "engine/input/touch.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
+#include "tests/support/test_world.h"
 
 namespace pelmora_test {
 
@@ -19,13 +20,13 @@ inline constexpr float kFrame = 1.f / 60.f;
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Director::destroyInstance();
+        test_support::ResetWorld();
         m_director = eng::Director::getInstance();
         m_scene = eng::Scene::create();
         m_director->runWithScene(m_scene);
         frame();  // enters the scene
     }
-    void TearDown() override { eng::Director::destroyInstance(); }
+    void TearDown() override { test_support::ResetWorld(); }
 
     eng::EventDispatcher* dispatcher() const { return m_director->getEventDispatcher(); }
     void frame(int count = 1) {

@@ -373,7 +373,7 @@ TEST(RendererQueue, TriangleListsMergeAndTheirQuadsShareCorners) {
 
 TEST(RendererQueue, TextureMadeWithoutADeviceKeepsItsSizeButDrawsNothing) {
     // Pure logic tests run with no platform: sprites still get their content size.
-    eng::Director::destroyInstance();
+    test_support::ResetWorld();
     eng::Image image;
     image.width = 12;
     image.height = 7;
@@ -390,7 +390,7 @@ TEST(RendererQueue, TextureMadeWithoutADeviceKeepsItsSizeButDrawsNothing) {
     s->visit(renderer, {}, 255);
     renderer.render(device, {}, kBlack);
     EXPECT_TRUE(device.calls.empty());
-    eng::Director::destroyInstance();
+    test_support::ResetWorld();
 }
 
 // A node whose draw step queues a custom command drawing a textured triangle pair.
@@ -477,7 +477,7 @@ TEST_F(RenderPixelsTest, AFrameKeptUnbatchedReadsAsTheFrameDrawnAtOnce) {
 // --- Bounding boxes ---
 
 TEST(SpriteBoundingBox, IsTheAxisAlignedBoxOfTheScaledRotatedPicture) {
-    eng::Director::destroyInstance();
+    test_support::ResetWorld();
     eng::Image image;
     image.width = 20;
     image.height = 10;
@@ -505,7 +505,7 @@ TEST(SpriteBoundingBox, IsTheAxisAlignedBoxOfTheScaledRotatedPicture) {
         EXPECT_NEAR(box.getMinY(), 50.f - ey, 1e-3f);
         EXPECT_NEAR(box.getMaxY(), 50.f + ey, 1e-3f);
     }
-    eng::Director::destroyInstance();
+    test_support::ResetWorld();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/scene/sprite_frame_cache.h"
 #include "engine/services/file_utils.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_world.h"
 
 // For failure messages (found by argument-dependent lookup).
 namespace eng {
@@ -48,6 +49,7 @@ class RenderTest : public ::testing::Test {
 protected:
     // Window size in pixels (= points headless) and design width (fixed-width policy).
     void open(int width, int height, float designWidth) {
+        test_support::ResetWorld();
         ASSERT_FALSE(m_tmp.path().empty());
         m_root = m_tmp.path();
         m_previousRoot = eng::FileUtils::getInstance()->getResourceRoot();
@@ -65,12 +67,8 @@ protected:
     }
     void SetUp() override { open(640, 360, 640.f); }
     void TearDown() override {
-        // Finish every decode so no completion of this test runs in the next one.
-        eng::MainThreadQueue::getInstance().waitIdle();
-        eng::MainThreadQueue::getInstance().drain();
-        eng::TextureCache::getInstance()->removeAllTextures();
-        eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        eng::Director::destroyInstance();
+        // Every decode finishes, so that no completion of this test runs in the next one.
+        test_support::ResetWorld();
         m_platform.close();
         eng::FileUtils::getInstance()->setResourceRoot(m_previousRoot);
     }

@@ -10,6 +10,7 @@
 #include "engine/core/scheduler.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ public:
 
 class SchedulerTest : public ::testing::Test {
 protected:
-    void SetUp() override { eng::Director::destroyInstance(); }
-    void TearDown() override { eng::Director::destroyInstance(); }
+    void SetUp() override { test_support::ResetWorld(); }
+    void TearDown() override { test_support::ResetWorld(); }
 
     // Frames of the whole director (actions, scheduler, scene hand-over, pool drain).
     void frames(int n) {

@@ -10,6 +10,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "engine/services/notification_center.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -222,12 +223,12 @@ public:
 class BoundObserverTest : public testing::Test {
 protected:
     void SetUp() override {
-        eng::Director::destroyInstance();
+        test_support::ResetWorld();
         m_scene = eng::Scene::create();
         eng::Director::getInstance()->runWithScene(m_scene);
         frame();
     }
-    void TearDown() override { eng::Director::destroyInstance(); }
+    void TearDown() override { test_support::ResetWorld(); }
     static void frame() { eng::Director::getInstance()->mainLoop(1.f / 60.f); }
     static void post() { NotificationCenter::getInstance()->postNotification("AdvLayer"); }
     static size_t observers() {

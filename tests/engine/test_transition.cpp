@@ -14,6 +14,7 @@
 #include "engine/render/image.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST(PageCurlTest, MeshIsTheFlatPartThenTheCurledCellsLowestFirstWithTheBackDark
 class TransitionDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Director::destroyInstance();
+        test_support::ResetWorld();
         ASSERT_TRUE(platform.open({"test", 480, 270, false}));
         director = eng::Director::getInstance();
         director->setPlatform(&platform);
@@ -171,7 +172,7 @@ protected:
         frames(1);
     }
     void TearDown() override {
-        eng::Director::destroyInstance();
+        test_support::ResetWorld();
         platform.close();
     }
     static eng::Scene* coloured(const eng::Color4B& color) {

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "main/auto_player.h"
-#include "main/scene_commands.h"
-#include "main/script_runner.h"
+#include "automation/autoplay/auto_player.h"
+#include "automation/scene_commands.h"
+#include "automation/script_runner.h"
 #include "tests/support/counting_script_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

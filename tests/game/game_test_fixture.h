@@ -32,6 +32,7 @@
 #include "status/CPlayerScore.h"
 #include "status/GetPlayTime.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_world.h"
 
 namespace game_test {
 
@@ -85,8 +86,7 @@ protected:
     virtual eng::Size windowSize() const { return {960.f, 640.f}; }
 
     void SetUp() override {
-        ResetGlobalState();
-        eng::Director::destroyInstance();
+        test_support::ResetWorld();
         m_game.emplace();
         m_director = eng::Director::getInstance();
         const eng::Size window = windowSize();
@@ -98,19 +98,14 @@ protected:
                                             eng::ResolutionPolicy::FixedWidth);
         m_previousRoot = eng::FileUtils::getInstance()->getResourceRoot();
         eng::FileUtils::getInstance()->setResourceRoot(m_resources.path());
-        // Textures and frames are cached by name: a test's own image must not meet another
-        // test's.
-        eng::TextureCache::getInstance()->removeAllTextures();
-        eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
     }
     void TearDown() override {
         m_game.reset();
-        eng::Director::destroyInstance();
-        eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        eng::TextureCache::getInstance()->removeAllTextures();
+        // Textures and frames are cached by name: a test's own image must not meet another
+        // test's.
+        test_support::ResetWorld();
         m_platform.close();
         eng::FileUtils::getInstance()->setResourceRoot(m_previousRoot);
-        ResetGlobalState();
     }
 
     // Writes an image of exactly width x height points under the test's resource root.

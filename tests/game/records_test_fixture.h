@@ -15,16 +15,15 @@
 #include "records/PlayerProp.h"
 #include "rewards/GiftManage.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_world.h"
 
 namespace records_test {
 
 using Pairs = std::vector<std::pair<std::string, int>>;
 
+// Every record forgotten (with the rest of the process-wide state), the store left open.
 inline void ForgetRecords() {
-    PlayerData::ResetInstance();
-    PlayerProp::ResetInstance();
-    GiftManage::ResetInstance();
-    CLevelTask::ResetInstance();
+    test_support::ResetWorld();
 }
 
 class RecordsTest : public testing::Test {
@@ -38,7 +37,6 @@ protected:
     void TearDown() override {
         ForgetRecords();
         store()->close();
-        eng::setLogLevel(eng::LogLevel::Info);
     }
 
     // Starts again on a new, empty store file `name`, with every record forgotten.

@@ -59,10 +59,6 @@ protected:
         sound_test::FreshMixer();
         m_music = sound_test::ResetSoundManager();
     }
-    void TearDown() override {
-        GameTest::TearDown();
-        eng::AudioEngine::end();
-    }
 
     // Every menu item under `root` whose normal image is a sprite of `file`, in tree order.
     static void itemsShowing(eng::Node* root, const std::string& file,

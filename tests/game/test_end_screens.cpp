@@ -58,10 +58,8 @@ protected:
         run(m_scene);
     }
     void TearDown() override {
-        PlayerData::ResetInstance();
-        CLevelTask::ResetInstance();
-        store()->close();
         ScreensTest::TearDown();
+        store()->close();
     }
     static eng::SettingsStore* store() { return eng::SettingsStore::getInstance(); }
 

@@ -119,10 +119,6 @@ protected:
         std::ofstream(m_resources.path() + "/Date/Task.json") << kTasks;
         CLevelTask::getInstance()->ReadFile("Date/Task.json");
     }
-    void TearDown() override {
-        CLevelTask::ResetInstance();
-        LevelHintTest::TearDown();
-    }
     static eng::Rect worldBox(const eng::Node* node) {
         const eng::Size size = node->getContentSize();
         const eng::Vec2 low = node->convertToWorldSpace({0.f, 0.f});
@@ -183,9 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
 class EndHintTest : public LevelHintTest {
 protected:
     void TearDown() override {
-        PlayerData::ResetInstance();
-        eng::SettingsStore::getInstance()->close();
         LevelHintTest::TearDown();
+        eng::SettingsStore::getInstance()->close();
     }
     GameHint* endHint() {
         GameHint* hint = GameHint::create();

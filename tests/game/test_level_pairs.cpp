@@ -60,10 +60,6 @@ protected:
                                    table);
         CLevelTask::getInstance()->ReadFile("Date/Task.json");
     }
-    void TearDown() override {
-        CLevelTask::ResetInstance();
-        FieldTest::TearDown();
-    }
 
     Play play(int level) {
         startField(level, 0);

@@ -71,10 +71,8 @@ protected:
         CLevelTask::getInstance()->ReadFile("Date/Task.json");
     }
     void TearDown() override {
-        PlayerData::ResetInstance();
-        CLevelTask::ResetInstance();
-        store()->close();
         ScreensTest::TearDown();
+        store()->close();
     }
     static eng::SettingsStore* store() { return eng::SettingsStore::getInstance(); }
 

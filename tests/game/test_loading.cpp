@@ -1,9 +1,9 @@
 // The loading layer: the sheet and frame-list names it derives from a preload entry, one
 // completion per entry whatever became of its load (and for keys that are missing), the second
 // of waiting and the 1.5-second fade into the mode select, the touch guard over the main menu,
-// a layer taken away before its loads came back, the wait for resources still on their way,
-// and, on the generated resources, that the screens after it decode nothing more on the main
-// thread.
+// a layer taken away (or freed) before its loads came back, the wait for resources still on
+// their way, and, on the generated resources, that the screens after it decode nothing more on
+// the main thread.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,7 +104,6 @@ protected:
     }
     void TearDown() override {
         eng::SettingsStore::getInstance()->close();
-        eng::FileUtils::getInstance()->setResourcesComplete(true);
         ScreensTest::TearDown();
     }
 
@@ -304,6 +303,27 @@ TEST_F(LoadingTest, WaitsForResourcesStillOnTheirWayBeforeItLoadsAnything) {
     expectLeavesAfterOneSecond(layer);
 }
 
+// Nothing keeps the layer alive for its loads: freed before they come back, both kinds of
+// completion find nobody (the sanitizer build sees any touch of the freed layer).
+TEST_F(LoadingTest, ALayerFreedBeforeItsLoadsCameBackLeavesThemToTheCacheAlone) {
+    image("p/a.png", 16, 16);
+    image("s/sheet.png", 8, 8);
+    write("s/sheet.plist", SheetXml("cell.png"));
+    list({{"File_0", Str("p/a.png")}, {"File_1", Str("s/sheet.plist")}});
+    CGameLoading* layer = open();
+    ASSERT_NE(layer, nullptr);
+    layer->removeFromParentAndCleanup(true);
+    eng::AutoreleasePool::getInstance().clear();  // the pool's was the last reference
+    arrive();
+    eng::TextureCache* cache = eng::TextureCache::getInstance();
+    EXPECT_NE(cache->getTextureForKey("p/a.png"), nullptr);
+    EXPECT_NE(cache->getTextureForKey("s/sheet.png"), nullptr);
+    EXPECT_EQ(eng::SpriteFrameCache::getInstance()->getFrameCount(), 0u)
+        << "the frames of a sheet are added by the layer, which has gone";
+    frame(70);
+    EXPECT_EQ(running(), "Scene");
+}
+
 // --- Over the main menu ---
 
 class LoadingOverMenu : public LoadingTest {
@@ -388,10 +408,8 @@ protected:
         PlayerData::getInstance()->init();
     }
     void TearDown() override {
-        PlayerData::ResetInstance();
-        CLevelTask::ResetInstance();
-        eng::SettingsStore::getInstance()->close();
         ScreensTest::TearDown();
+        eng::SettingsStore::getInstance()->close();
     }
     static size_t decodes() { return eng::TextureCache::getInstance()->getMainThreadDecodeCount(); }
     // The play scene's game layer.

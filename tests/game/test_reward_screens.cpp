@@ -48,10 +48,8 @@ protected:
         run(m_scene);
     }
     void TearDown() override {
-        GiftManage::ResetInstance();
-        PlayerProp::ResetInstance();
-        store()->close();
         ScreensTest::TearDown();
+        store()->close();
     }
     static eng::SettingsStore* store() { return eng::SettingsStore::getInstance(); }
 

@@ -166,10 +166,6 @@ protected:
         CLevelTask::ResetInstance();
         CLevelTask::getInstance()->ReadFile("Date/Task.json");
     }
-    void TearDown() override {
-        CLevelTask::ResetInstance();
-        ScoreTest::TearDown();
-    }
     // A fresh counter for a game of `level`, on the running scene.
     CPlayerScore* counterFor(int level) {
         g_iLevel = level;

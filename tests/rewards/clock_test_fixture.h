@@ -59,8 +59,6 @@ protected:
         setenv("TZ", "Europe/Berlin", 1);
         tzset();
         setenv("no_proxy", "127.0.0.1", 1);  // test servers are never behind a proxy
-        eng::AppConfig::getInstance().clear();
-        eng::DeviceClock::unpin();
         eng::SettingsStore::getInstance()->open(m_data.file("settings.db"));
         SignDayManage::getInstance()->loadFromText(kSignTable, "sign.json");
         PlayerProp::ResetInstance();
@@ -68,12 +66,8 @@ protected:
         CGameTime::ResetInstance();
     }
     void TearDown() override {
-        CGameTime::ResetInstance();
-        PlayerProp::ResetInstance();
-        eng::HttpClient::destroyInstance();
+        test_support::ResetWorld();
         eng::SettingsStore::getInstance()->close();
-        eng::DeviceClock::unpin();
-        eng::AppConfig::getInstance().clear();
         if (m_hadZone)
             setenv("TZ", m_previousZone.c_str(), 1);
         else

@@ -230,4 +230,23 @@ TEST_F(BadServices, QuittingCancelsAPendingRequest) {
     EXPECT_EQ(clock()->getNowTime(), 1700000000);
 }
 
+// An answer that comes back after its clock was forgotten is dropped: it must not set the clock
+// made since, which has a time of its own.
+TEST_F(BadServices, AnAnswerForAForgottenClockLeavesTheNextClockAlone) {
+    eng::AppConfig::getInstance().setString(eng::AppConfig::kTimeService, base("/hang"));
+    eng::HttpClient::getInstance()->setTimeouts(60000ms, 60000ms);
+    clock()->getLocalTime(true);
+    frame(5);
+    ASSERT_EQ(eng::MainThreadQueue::getInstance().jobsInFlight(), 1u);
+
+    CGameTime::ResetInstance();
+    eng::DeviceClock::pin(1600000000);
+    clock()->getLocalTime(false);
+    s_release = true;  // the service answers 1700000000 now
+    eng::MainThreadQueue::getInstance().waitIdle();
+    frame();
+    EXPECT_EQ(clock()->getNowTime(), 1600000000);
+    EXPECT_EQ(clock()->getRequestCount(), 0);
+}
+
 }  // namespace

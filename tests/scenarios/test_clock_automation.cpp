@@ -8,12 +8,13 @@
 #include <sstream>
 #include <string>
 
+#include "automation/clock_state_fields.h"
+#include "automation/script_runner.h"
 #include "engine/base/device_clock.h"
 #include "engine/base/state_fields.h"
-#include "main/clock_state_fields.h"
-#include "main/script_runner.h"
 #include "rewards/CGameTime.h"
 #include "tests/support/counting_script_host.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -50,18 +51,15 @@ std::string ClockField() {
 }
 
 TEST(ClockField, ShowsTheClockWithoutMakingIt) {
-    eng::StateFields::clear();
+    test_support::ResetWorld();
     pelmora::ClockStateFields::install();
-    CGameTime::ResetInstance();
     EXPECT_EQ(ClockField(), R"({"now":0,"sign":false,"requests":0})");
     EXPECT_EQ(CGameTime::peekInstance(), nullptr);
 
     eng::DeviceClock::pin(1700000000);
     CGameTime::getInstance()->getLocalTime(false);
     EXPECT_EQ(ClockField(), R"({"now":1700000000,"sign":false,"requests":0})");
-    eng::DeviceClock::unpin();
-    CGameTime::ResetInstance();
-    eng::StateFields::clear();
+    test_support::ResetWorld();
 }
 
 }  // namespace

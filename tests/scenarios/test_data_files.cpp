@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scenarios/pelmora_process.h"
+#include "scenarios/scenario_test.h"
 
 namespace fs = std::filesystem;
 
@@ -34,11 +34,12 @@ void PrintTo(const DamagedTable& damage, std::ostream* os) {
     *os << damage.name;
 }
 
-class DamagedDataFile : public testing::TestWithParam<DamagedTable> {
+class DamagedDataFile
+    : public scenario_test::ScenarioFixture<testing::TestWithParam<DamagedTable>> {
 protected:
+    DamagedDataFile() : ScenarioFixture("pelmora-data-files") {}
     void SetUp() override {
-        m_dir = pelmora_process::MakeScratchDir("pelmora-data-files");
-        ASSERT_FALSE(m_dir.empty());
+        ScenarioFixture::SetUp();
         m_resources = m_dir / "resources";
         fs::copy(PELMORA_TEST_RESOURCES, m_resources, fs::copy_options::recursive);
         const fs::path file = m_resources / "Date" / GetParam().file;
@@ -46,9 +47,6 @@ protected:
             std::ofstream(file, std::ios::trunc) << GetParam().text;
         else
             fs::remove(file);
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(m_dir);
     }
 
     // Plays five seconds of a game of `mode` with the autoplayer; the last dump line.
@@ -73,7 +71,6 @@ protected:
         return dump;
     }
 
-    fs::path m_dir;
     fs::path m_resources;
 };
 

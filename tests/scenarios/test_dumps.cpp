@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/GlobalState.h"
+#include "automation/state_dump.h"
+#include "automation/tree_dump.h"
 #include "engine/base/state_fields.h"
 #include "engine/core/director.h"
 #include "engine/scene/layer.h"
@@ -15,8 +17,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/services/settings_store.h"
-#include "main/state_dump.h"
-#include "main/tree_dump.h"
+#include "tests/support/test_world.h"
 
 // Game classes live outside namespace eng; these stand in for them.
 class CDumpLayer : public eng::Layer {};
@@ -37,8 +38,7 @@ T* make() {
 class Dumps : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGlobalState();
-        eng::StateFields::clear();
+        test_support::ResetWorld();
         scene = eng::Scene::create();
         layer = make<CDumpLayer>();
         scene->addChild(layer);
@@ -51,11 +51,7 @@ protected:
         eng::Director::getInstance()->runWithScene(scene);
         eng::Director::getInstance()->mainLoop(1.f / 60.f);
     }
-    void TearDown() override {
-        eng::StateFields::clear();
-        eng::Director::destroyInstance();
-        ResetGlobalState();
-    }
+    void TearDown() override { test_support::ResetWorld(); }
     rapidjson::Document parse(const std::string& line) {
         rapidjson::Document doc;
         doc.Parse(line.c_str());

@@ -26,13 +26,8 @@ protected:
     // folder `data` (kept between runs of one test). Fails the test unless it exits with 0.
     Outcome playGame(const std::string& start, const std::string& script,
                      const std::string& data = "data") {
-        const std::string n = std::to_string(++m_runs);
-        std::vector<std::string> args =
-            pelmora_process::ScriptArgs(m_dir / ("script" + n + ".txt"), script, m_dir / data);
-        args.insert(args.end(), {"--start", start, "--window", "480x320", "--log-level", "warn"});
-        Outcome run = pelmora_process::RunPelmora(std::move(args), m_dir, n);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        return run;
+        return runScript(script, scenario_test::Launch().from(start).with(
+                                     {"--data-dir", (m_dir / data).string()}));
     }
 };
 

@@ -13,16 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "scenarios/pelmora_process.h"
+#include "scenarios/scenario_test.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Outcome = pelmora_process::Run;
+using namespace scenario_test;
 
-const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n";
-const char* const kTapHint = "press GameMain/Hint.png\nframes 1\n";
-const char* const kPause = "press PauseScene/PauseBt.png\nframes 1\n";
 // Frames between the pause and the step that would end the game: enough for the presses of
 // the pause button and of the leaving button, well inside the 1 s fade that follows.
 constexpr int kFramesToSpare = 30;
@@ -43,31 +39,13 @@ int Stored(const rapidjson::Value& dump, const char* key) {
     return store.HasMember(key) && store[key].IsInt() ? store[key].GetInt() : 0;
 }
 
-bool HasNode(const rapidjson::Value& dump, const char* name) {
-    for (const auto& n : dump["nodes"].GetArray())
-        if (std::strcmp(n.GetString(), name) == 0) return true;
-    return false;
-}
-
-class LeaveScenario : public ::testing::Test {
+class LeaveScenario : public ScenarioTest {
 protected:
-    void SetUp() override {
-        m_dir = pelmora_process::MakeScratchDir("pelmora-leave");
-        ASSERT_FALSE(m_dir.empty());
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(m_dir);
-    }
+    LeaveScenario() : ScenarioFixture("pelmora-leave") {}
 
     // Runs `script` on a new game of `start` with an empty store of its own.
     Outcome run(const std::string& start, const std::string& script) {
-        const std::string n = std::to_string(++m_runs);
-        std::vector<std::string> args = pelmora_process::ScriptArgs(m_dir / ("script" + n + ".txt"),
-                                                                    script, m_dir / ("data" + n));
-        args.insert(args.end(), {"--start", start, "--window", "480x320", "--log-level", "warn"});
-        Outcome r = pelmora_process::RunPelmora(std::move(args), m_dir, n);
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return r;
+        return runScript(script, Launch().from(start).withOwnData());
     }
 
     // The script that plays a level game (the computer player slicing) up to the moment its
@@ -124,9 +102,6 @@ protected:
         return cut + "frames " + std::to_string(missFrame - kFramesToSpare) + "\n" + kPause +
                "dump\n";
     }
-
-    fs::path m_dir;
-    int m_runs = 0;
 };
 
 struct LeaveCase {

@@ -11,26 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "scenarios/pelmora_process.h"
+#include "scenarios/scenario_test.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Outcome = pelmora_process::Run;
+using namespace scenario_test;
 
 const char* const kWindow = "640x360";
-const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n";
 // A level 1 game left alone until its clock runs out, then back to the level select.
 const char* const kToLevelSelect =
     "wait 0.4\npress BuyScene/Cancel.png\nframes 1\npress GameMain/Hint.png\nframes 1\n"
     "wait 64\nwait 0.4\npress BuyScene/Cancel.png\nframes 1\n"
     "press GameMenu/GameExit.png\nwait 1.2\n";
-
-bool HasNode(const rapidjson::Value& dump, const char* name) {
-    for (const auto& n : dump["nodes"].GetArray())
-        if (std::strcmp(n.GetString(), name) == 0) return true;
-    return false;
-}
 
 // Where the page arrow on the shown page stands (x of its touch area's centre); the other
 // page's arrow lies outside the window.
@@ -45,24 +37,12 @@ double ArrowX(const rapidjson::Value& dump) {
     return NAN;
 }
 
-class LevelSelectScenario : public ::testing::Test {
+class LevelSelectScenario : public ScenarioTest {
 protected:
-    void SetUp() override {
-        m_dir = pelmora_process::MakeScratchDir("pelmora-levelselect");
-        ASSERT_FALSE(m_dir.empty());
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(m_dir);
-    }
+    LevelSelectScenario() : ScenarioFixture("pelmora-levelselect") {}
     Outcome play(const std::string& script) {
-        std::vector<std::string> args =
-            pelmora_process::ScriptArgs(m_dir / "script.txt", script, m_dir / "data");
-        args.insert(args.end(), {"--start", "level:1", "--window", kWindow, "--log-level", "warn"});
-        Outcome run = pelmora_process::RunPelmora(std::move(args), m_dir, "1");
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        return run;
+        return runScript(script, Launch().from("level:1").in(kWindow));
     }
-    fs::path m_dir;
 };
 
 TEST_F(LevelSelectScenario, AShutLevelHintsThePagesTurnPastThirtyPointsAndAnOpenLevelPlays) {

@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "scenarios/pelmora_process.h"
+#include "scenarios/scenario_test.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Outcome = pelmora_process::Run;
+using namespace scenario_test;
 
 // The gift offer that covers each menu, closed once its picture has grown (0.3 s).
-const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n";
 // From the main menu to the mode select with its buttons built and its offer closed: start, the
 // loading screen until its pictures are in and a second more, and the 1.5 s fade (the buttons
 // come a second after the mode select is made, during the fade).
@@ -29,33 +27,12 @@ const std::string kToModeSelect = std::string(kCloseOffer) +
                                   "press GameMenu/GameState.png\nsettle\nwait 2.7\n" + kCloseOffer +
                                   kCloseSign;
 
-bool HasNode(const rapidjson::Value& dump, const char* name) {
-    for (const auto& n : dump["nodes"].GetArray())
-        if (std::strcmp(n.GetString(), name) == 0) return true;
-    return false;
-}
-
-class MenuScenario : public ::testing::Test {
+class MenuScenario : public ScenarioTest {
 protected:
-    void SetUp() override {
-        m_dir = pelmora_process::MakeScratchDir("pelmora-menus");
-        ASSERT_FALSE(m_dir.empty());
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(m_dir);
-    }
+    MenuScenario() : ScenarioFixture("pelmora-menus") {}
 
     // Runs `script` from the game's normal start (the main menu).
-    Outcome run(const std::string& script) {
-        std::vector<std::string> args =
-            pelmora_process::ScriptArgs(m_dir / "script.txt", script, m_dir / "data");
-        args.insert(args.end(), {"--window", "640x360", "--log-level", "warn"});
-        Outcome out = pelmora_process::RunPelmora(std::move(args), m_dir);
-        EXPECT_EQ(out.exitCode, 0) << out.err;
-        return out;
-    }
-
-    fs::path m_dir;
+    Outcome run(const std::string& script) { return runScript(script, Launch().in("640x360")); }
 };
 
 TEST_F(MenuScenario, StartLeadsThroughTheModeSelectIntoAClassicGame) {

@@ -11,17 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "scenarios/pelmora_process.h"
-
-namespace fs = std::filesystem;
+#include "scenarios/scenario_test.h"
 
 namespace {
 
-bool HasNode(const rapidjson::Value& dump, const char* name) {
-    for (const auto& n : dump["nodes"].GetArray())
-        if (std::strcmp(n.GetString(), name) == 0) return true;
-    return false;
-}
+using namespace scenario_test;
 
 // The touch area of the first button showing `image`, or null.
 const rapidjson::Value* Button(const rapidjson::Value& dump, const char* image) {
@@ -32,7 +26,6 @@ const rapidjson::Value* Button(const rapidjson::Value& dump, const char* image) 
 
 // The gift offer that covers each menu, once its picture has grown (0.3 s).
 const char* const kOfferUp = "wait 0.4\n";
-const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n";
 // Start on the main menu, the loading screen until its pictures are in, its second and the fade.
 const char* const kStartToModeSelect = "press GameMenu/GameState.png\nsettle\nwait 4\n";
 
@@ -94,20 +87,16 @@ const LostPicture kLost[] = {
      }},
 };
 
-class MissingPicture : public testing::TestWithParam<LostPicture> {
+class MissingPicture : public ScenarioFixture<testing::TestWithParam<LostPicture>> {
 protected:
+    MissingPicture() : ScenarioFixture("pelmora-missing-picture") {}
     void SetUp() override {
-        m_dir = pelmora_process::MakeScratchDir("pelmora-missing-picture");
-        ASSERT_FALSE(m_dir.empty());
+        ScenarioFixture::SetUp();
         m_resources = m_dir / "resources";
         fs::copy(PELMORA_TEST_RESOURCES, m_resources, fs::copy_options::recursive);
         ASSERT_TRUE(fs::remove(m_resources / GetParam().file));
     }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(m_dir);
-    }
 
-    fs::path m_dir;
     fs::path m_resources;
 };
 

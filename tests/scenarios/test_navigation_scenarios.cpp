@@ -16,23 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "scenarios/pelmora_process.h"
+#include "scenarios/scenario_test.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Outcome = pelmora_process::Run;
+using namespace scenario_test;
 using Json = rapidjson::Value;
 
 constexpr int kFps = 60;
 const char* const kFade = "eng::TransitionFade";
 const char* const kPageTurn = "eng::TransitionPageTurn";
-
-bool HasNode(const Json& dump, const char* name) {
-    for (const auto& n : dump["nodes"].GetArray())
-        if (std::strcmp(n.GetString(), name) == 0) return true;
-    return false;
-}
 
 std::vector<int> Items(const Json& dump) {
     std::vector<int> counts;
@@ -204,10 +197,7 @@ const std::vector<int> kGift3 = {1, 1, 0, 1, 0, 0};
 const std::vector<int> kGift4 = {2, 0, 1, 0, 0, 0};
 
 // Once the offer's picture has grown (0.3 s), as a player waits for it.
-const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n";
 const char* const kAcceptOffer = "wait 0.4\npress BuyScene/Buy.png\nframes 1\n";
-const char* const kTapHint = "press GameMain/Hint.png\nframes 1\n";
-const char* const kPause = "press PauseScene/PauseBt.png\nframes 1\n";
 const char* const kEscape = "key escape\nframes 1\n";
 const char* const kBack = "press GameMenu/GameExit.png\n";
 const char* const kSettings = "press GameMenu/Settle.png\nframes 1\n";
@@ -407,24 +397,14 @@ Walk ClassicWalk() {
     return w;
 }
 
-class NavigationWalk : public ::testing::TestWithParam<WalkCase> {
+class NavigationWalk : public scenario_test::ScenarioFixture<::testing::TestWithParam<WalkCase>> {
 protected:
-    void SetUp() override {
-        m_dir = pelmora_process::MakeScratchDir("pelmora-navigation");
-        ASSERT_FALSE(m_dir.empty());
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(m_dir);
-    }
-    fs::path m_dir;
+    NavigationWalk() : ScenarioFixture("pelmora-navigation") {}
 };
 
 TEST_P(NavigationWalk, EveryStepShowsTheRightScreenAfterTheRightTransition) {
     const Walk walk = GetParam().make();
-    std::vector<std::string> args =
-        pelmora_process::ScriptArgs(m_dir / "script.txt", walk.script(), m_dir / "data");
-    args.insert(args.end(), {"--window", "640x360", "--log-level", "warn"});
-    const Outcome run = pelmora_process::RunPelmora(std::move(args), m_dir);
+    const Outcome run = runAnyExit(walk.script(), Launch().in("640x360"));
     if (run.exitCode != 0) ADD_FAILURE() << "exit " << run.exitCode << "\n" << run.err;
     walk.check(run);
 }

@@ -13,16 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "scenarios/pelmora_process.h"
+#include "scenarios/scenario_test.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Outcome = pelmora_process::Run;
-
-const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n";
-const char* const kPause = "press PauseScene/PauseBt.png\nframes 1\n";
-const char* const kTapHint = "press GameMain/Hint.png\nframes 1\n";
+using namespace scenario_test;
 
 // The stored results of play (score, best, stars, pass level), without what the mode select
 // stores on its own: the daily reward's day, its time and the items it gives.
@@ -36,21 +31,9 @@ std::string PlayResults(const rapidjson::Value& dump) {
     return out;
 }
 
-bool HasNode(const rapidjson::Value& dump, const char* name) {
-    for (const auto& n : dump["nodes"].GetArray())
-        if (std::strcmp(n.GetString(), name) == 0) return true;
-    return false;
-}
-
-class PauseScenario : public ::testing::Test {
+class PauseScenario : public ScenarioTest {
 protected:
-    void SetUp() override {
-        m_dir = pelmora_process::MakeScratchDir("pelmora-pause");
-        ASSERT_FALSE(m_dir.empty());
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(m_dir);
-    }
+    PauseScenario() : ScenarioFixture("pelmora-pause") {}
 
     // A game of `start` under way for a second, paused, dumped, swiped across for a second and
     // dumped again, then `after`.
@@ -59,17 +42,8 @@ protected:
             start == "classic" ? kCloseOffer : std::string(kCloseOffer) + kTapHint;
         const std::string script = begin + "autoplay on\nwait 1\nautoplay off\n" + kPause +
                                    "dump\nswipe 100 200 900 400 1\ndump\n" + after;
-        const std::string n = std::to_string(++m_runs);
-        std::vector<std::string> args =
-            pelmora_process::ScriptArgs(m_dir / ("script" + n + ".txt"), script, m_dir / "data");
-        args.insert(args.end(), {"--start", start, "--window", "480x320", "--log-level", "warn"});
-        Outcome run = pelmora_process::RunPelmora(std::move(args), m_dir, n);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        return run;
+        return runScript(script, Launch().from(start));
     }
-
-    fs::path m_dir;
-    int m_runs = 0;
 };
 
 TEST_F(PauseScenario, ThePauseScreenHoldsTheGameAndResumeGoesOnFromThere) {

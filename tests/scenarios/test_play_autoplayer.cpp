@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "main/auto_player.h"
-#include "main/script_runner.h"
+#include "automation/autoplay/auto_player.h"
+#include "automation/script_runner.h"
 #include "play/ObjectKind.h"
 #include "tests/support/counting_script_host.h"
 

@@ -294,12 +294,7 @@ TEST_F(PlayScenario, TheAutoplayerScoresALevelAlikeInAFreshProcessAndAfterOtherG
                std::to_string(seconds) + "\ndump\n";
     };
     auto scores = [&](const std::string& script) {
-        const std::string n = std::to_string(++m_runs);
-        std::vector<std::string> args = pelmora_process::ScriptArgs(m_dir / ("script" + n + ".txt"),
-                                                                    script, m_dir / ("data" + n));
-        args.insert(args.end(), {"--window", "480x320", "--log-level", "warn"});
-        const Outcome run = pelmora_process::RunPelmora(std::move(args), m_dir, n);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const Outcome run = runScript(script, Launch().withOwnData());
         std::vector<int> out;
         for (const rapidjson::Document& d : run.lines) out.push_back(Score(d));
         return out;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "scenarios/pelmora_process.h"
+#include "scenarios/scenario_test.h"
 
 namespace fs = std::filesystem;
 
@@ -37,15 +37,12 @@ struct Result : pelmora_process::Run {
     }
 };
 
-class Scenario : public ::testing::Test {
+class Scenario : public scenario_test::ScenarioTest {
 protected:
+    Scenario() : ScenarioFixture("pelmora-scenario") {}
     void SetUp() override {
-        dir = pelmora_process::MakeScratchDir("pelmora-scenario");
-        ASSERT_FALSE(dir.empty());
-        dataDir = dir / "data";
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
+        ScenarioFixture::SetUp();
+        dataDir = m_dir / "data";
     }
 
     // Runs pelmora with `args` and, when `script` is given, --headless --script <file> and the
@@ -53,10 +50,10 @@ protected:
     Result run(std::vector<std::string> args, const std::string* script = nullptr) {
         if (script) {
             std::vector<std::string> head =
-                pelmora_process::ScriptArgs(dir / "script.txt", *script, dataDir);
+                pelmora_process::ScriptArgs(m_dir / "script.txt", *script, dataDir);
             args.insert(args.begin(), head.begin(), head.end());
         }
-        return {pelmora_process::RunPelmora(std::move(args), dir)};
+        return {pelmora_process::RunPelmora(std::move(args), m_dir)};
     }
     Result play(const std::string& script, std::vector<std::string> args = {}) {
         Result r = run(std::move(args), &script);
@@ -64,7 +61,6 @@ protected:
         return r;
     }
 
-    fs::path dir;
     fs::path dataDir;
 };
 
@@ -272,11 +268,11 @@ TEST_F(Scenario, PressOfAPictureNobodyCanPressStopsWithStatusThreeAndSaysWhatCan
 TEST_F(Scenario, ASignalStopsAHeadlessRunBeforeItsNextFrameAndItShutsDownCleanly) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
-        const fs::path up = dir / ("up" + std::to_string(signal) + ".jsonl");
+        const fs::path up = m_dir / ("up" + std::to_string(signal) + ".jsonl");
         std::string script = "frames 1\ndump " + up.string() + "\nwait 100000\ndump\n";
         bool sent = false;
         pelmora_process::Run r = pelmora_process::RunPelmora(
-            pelmora_process::ScriptArgs(dir / "script.txt", script, dataDir), dir, "",
+            pelmora_process::ScriptArgs(m_dir / "script.txt", script, dataDir), m_dir, "",
             pelmora_process::kDeadline, [&](pid_t pid) {
                 if (!sent && fs::exists(up)) sent = kill(pid, signal) == 0;
             });
@@ -328,7 +324,7 @@ TEST_F(Scenario, AWideWindowGetsTheFixedWidthDesignResolution) {
 }
 
 TEST_F(Scenario, AShotWritesAPngOfTheWindowSize) {
-    fs::path png = dir / "shots" / "sub" / "play.png";
+    fs::path png = m_dir / "shots" / "sub" / "play.png";
     Result r = play("frames 2\nshot " + png.string() + "\n",
                     {"--start", "classic", "--window", "320x180"});
     std::string bytes = ReadFile(png);
@@ -347,7 +343,7 @@ TEST_F(Scenario, AShotWritesAPngOfTheWindowSize) {
 // A shot, like dump and tree, is written only to a regular file or a terminal; a FIFO that
 // nobody reads would otherwise hold the run at its open.
 TEST_F(Scenario, AShotToAFifoOrADeviceStopsWithStatusFourAtOnce) {
-    const fs::path fifo = dir / "shot.fifo", readFifo = dir / "read.fifo";
+    const fs::path fifo = m_dir / "shot.fifo", readFifo = m_dir / "read.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(readFifo.c_str(), 0600), 0);
     const int reader = ::open(readFifo.c_str(), O_RDONLY | O_NONBLOCK);
@@ -374,36 +370,36 @@ TEST_F(Scenario, ShotsInBetweenChangeNoDumpAndNoLaterShot) {
         for (int frame = 1; frame <= 120; ++frame) {
             text += "frames 1\n";
             if (shotEvery > 0 && frame % shotEvery == 0)
-                text +=
-                    "shot " + (dir / (tag + "-" + std::to_string(frame) + ".png")).string() + "\n";
+                text += "shot " + (m_dir / (tag + "-" + std::to_string(frame) + ".png")).string() +
+                        "\n";
             if (frame % 20 == 0) text += "dump\ntree\n";
         }
-        return text + "shot " + (dir / (tag + "-end.png")).string() + "\n";
+        return text + "shot " + (m_dir / (tag + "-end.png")).string() + "\n";
     };
     const Result plain = play(script("plain", 0), args);
     const Result shots = play(script("shots", 7), args);
     ASSERT_EQ(plain.lines.size(), 12u) << plain.err;
     EXPECT_EQ(plain.out, shots.out);
-    const std::string last = ReadFile(dir / "plain-end.png");
+    const std::string last = ReadFile(m_dir / "plain-end.png");
     ASSERT_FALSE(last.empty());
-    EXPECT_TRUE(last == ReadFile(dir / "shots-end.png"));
+    EXPECT_TRUE(last == ReadFile(m_dir / "shots-end.png"));
     // Shots of different moments differ: each reads its own frame, not a stale one.
-    EXPECT_FALSE(ReadFile(dir / "shots-7.png") == ReadFile(dir / "shots-119.png"));
+    EXPECT_FALSE(ReadFile(m_dir / "shots-7.png") == ReadFile(m_dir / "shots-119.png"));
 }
 
 TEST_F(Scenario, StatsShowTheReadoutAndLogTheRunsFrameTimesAtExit) {
     auto shot = [&](const std::string& name, std::vector<std::string> args) {
         args.insert(args.end(), {"--start", "classic", "--window", "320x180"});
-        return play("frames 30\nshot " + (dir / name).string() + "\n", args).err;
+        return play("frames 30\nshot " + (m_dir / name).string() + "\n", args).err;
     };
     const std::string plain = shot("plain.png", {});
     const std::string stats = shot("stats.png", {"--stats"});
     EXPECT_EQ(plain.find("frame time over"), std::string::npos) << plain;
     EXPECT_NE(stats.find("frame time over 29 frames: median "), std::string::npos) << stats;
     EXPECT_NE(stats.find(" ms, p99 "), std::string::npos) << stats;
-    const std::string plainShot = ReadFile(dir / "plain.png");
+    const std::string plainShot = ReadFile(m_dir / "plain.png");
     ASSERT_FALSE(plainShot.empty());
-    EXPECT_FALSE(plainShot == ReadFile(dir / "stats.png")) << "the readout is in the picture";
+    EXPECT_FALSE(plainShot == ReadFile(m_dir / "stats.png")) << "the readout is in the picture";
 }
 
 TEST_F(Scenario, AWindowEndsAfterTheFramesAskedForAndLogsThemWithStats) {
@@ -418,7 +414,7 @@ TEST_F(Scenario, AWindowEndsAfterTheFramesAskedForAndLogsThemWithStats) {
 }
 
 TEST_F(Scenario, DumpAndTreeAppendToAFile) {
-    fs::path out = dir / "out" / "state.jsonl";
+    fs::path out = m_dir / "out" / "state.jsonl";
     Result r = play("dump " + out.string() + "\nframes 1\ndump " + out.string() + "\ntree " +
                     out.string() + "\n");
     EXPECT_TRUE(r.out.empty()) << r.out;
@@ -436,7 +432,7 @@ TEST_F(Scenario, AMalformedScriptRunsNothingAndNamesEveryBadLine) {
     Result r = run({}, &script);
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.exitCode, -1);
-    std::string file = (dir / "script.txt").string();
+    std::string file = (m_dir / "script.txt").string();
     EXPECT_NE(r.err.find(file + ":3: unknown command 'bogus'"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(file + ":4:"), std::string::npos) << r.err;
     EXPECT_TRUE(r.lines.empty()) << "nothing may run: " << r.out;
@@ -478,8 +474,8 @@ TEST_F(Scenario, ACorruptStoreIsMovedAsideAndTheGameGoesOn) {
 }
 
 TEST_F(Scenario, AConfigFileWithAnUnknownKeyIsWarnedAboutByLine) {
-    fs::create_directories(dir / "config" / "pelmora");
-    std::ofstream(dir / "config" / "pelmora" / "config")
+    fs::create_directories(m_dir / "config" / "pelmora");
+    std::ofstream(m_dir / "config" / "pelmora" / "config")
         << "time_service = http://127.0.0.1:9\nsparkles = on\n";
     Result r = play("frames 1\n");
     EXPECT_NE(r.err.find("config:2: unknown key 'sparkles'"), std::string::npos) << r.err;

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "automation/scene_commands.h"
+#include "automation/script_runner.h"
 #include "engine/core/director.h"
 #include "engine/input/event_dispatcher.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
-#include "main/scene_commands.h"
-#include "main/script_runner.h"
 #include "tests/support/counting_script_host.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ public:
 class PressCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Director::destroyInstance();
+        test_support::ResetWorld();
         eng::Scene* scene = eng::Scene::create();
         // Three buttons of one picture, drawn in the order left, right, middle (z 0, 0, 1).
         const struct {
@@ -55,7 +56,7 @@ protected:
         host.runFrame();
         pelmora::SceneCommands::install(runner);
     }
-    void TearDown() override { eng::Director::destroyInstance(); }
+    void TearDown() override { test_support::ResetWorld(); }
     int run(const std::string& script) {
         EXPECT_TRUE(runner.parse(script, "s.txt"));
         return runner.run();

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "scenarios/pelmora_process.h"
+#include "scenarios/scenario_test.h"
 
 namespace {
 
@@ -248,17 +248,16 @@ Walk EveryScreen() {
     return w;
 }
 
-class ScreenFit : public ::testing::TestWithParam<WindowSize> {};
+class ScreenFit : public scenario_test::ScenarioFixture<::testing::TestWithParam<WindowSize>> {
+protected:
+    ScreenFit() : ScenarioFixture("pelmora-fit") {}
+};
 
 TEST_P(ScreenFit, EveryScreenAtRestFitsTheWindow) {
     const WindowSize size = GetParam();
-    const fs::path dir = pelmora_process::MakeScratchDir("pelmora-fit");
-    ASSERT_FALSE(dir.empty());
     Walk walk = EveryScreen();
-    std::vector<std::string> args =
-        pelmora_process::ScriptArgs(dir / "walk.txt", walk.script, dir / "data");
-    args.insert(args.end(), {"--window", size.window, "--log-level", "warn"});
-    const pelmora_process::Run run = pelmora_process::RunPelmora(std::move(args), dir);
+    const scenario_test::Outcome run =
+        runAnyExit(walk.script, scenario_test::Launch().in(size.window));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.lines.size(), 2 * walk.screens.size()) << run.err;
 
@@ -317,7 +316,6 @@ TEST_P(ScreenFit, EveryScreenAtRestFitsTheWindow) {
     std::ostringstream report;
     for (const std::string& f : faults) report << "\n  " << f;
     EXPECT_TRUE(faults.empty()) << "at " << size.window << ":" << report.str();
-    if (!HasFailure()) fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(

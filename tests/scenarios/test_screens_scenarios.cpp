@@ -11,50 +11,29 @@
 #include <string>
 #include <vector>
 
-#include "scenarios/pelmora_process.h"
+#include "scenarios/scenario_test.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Outcome = pelmora_process::Run;
+using namespace scenario_test;
 
 const char* const kWindow = "480x320";
 // Once the offer's picture has grown (0.3 s), as a player would wait for it.
-const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n";
 const char* const kReplay = "press GameEnd/ReStare.png\nframes 1\n";
 const char* const kNextLevel = "press GameEnd/NextLevel.png\nframes 1\n";
-const char* const kTapHint = "press GameMain/Hint.png\nframes 1\n";
-
-bool HasNode(const rapidjson::Value& dump, const char* name) {
-    for (const auto& n : dump["nodes"].GetArray())
-        if (std::strcmp(n.GetString(), name) == 0) return true;
-    return false;
-}
 
 int Stored(const rapidjson::Value& dump, const char* key) {
     const rapidjson::Value& store = dump["store"];
     return store.HasMember(key) ? store[key].GetInt() : -1;
 }
 
-class ScreensScenario : public ::testing::Test {
+class ScreensScenario : public ScenarioTest {
 protected:
-    void SetUp() override {
-        m_dir = pelmora_process::MakeScratchDir("pelmora-screens");
-        ASSERT_FALSE(m_dir.empty());
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(m_dir);
-    }
+    ScreensScenario() : ScenarioFixture("pelmora-screens") {}
 
     // Runs `script` on a game of `start` ("classic", "level:N") with the test's data folder.
     Outcome play(const std::string& start, const std::string& script) {
-        const std::string n = std::to_string(++m_runs);
-        std::vector<std::string> args =
-            pelmora_process::ScriptArgs(m_dir / ("script" + n + ".txt"), script, m_dir / "data");
-        args.insert(args.end(), {"--start", start, "--window", kWindow, "--log-level", "warn"});
-        Outcome run = pelmora_process::RunPelmora(std::move(args), m_dir, n);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        return run;
+        return runScript(script, Launch().from(start).in(kWindow));
     }
 
     // A classic game played by the autoplayer for `seconds`, then left alone until the misses
@@ -64,9 +43,6 @@ protected:
                                    std::to_string(seconds) + "\nautoplay off\nwait 12\ndump\n" +
                                    kCloseOffer + "dump\n" + after);
     }
-
-    fs::path m_dir;
-    int m_runs = 0;
 };
 
 TEST_F(ScreensScenario, AClassicGameEndsOnItsMissesKeepsABetterBestOnlyAndReplays) {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "automation/scene_commands.h"
+#include "automation/script_runner.h"
 #include "main/lifecycle_platform.h"
-#include "main/scene_commands.h"
-#include "main/script_runner.h"
 
 using eng::PlatformEvent;
 using pelmora::ScriptRunner;

@@ -18,17 +18,15 @@
 #include <vector>
 
 #include "rewards/CGameTime.h"
-#include "scenarios/pelmora_process.h"
+#include "scenarios/scenario_test.h"
 #include "tests/support/timed_process.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Outcome = pelmora_process::Run;
+using namespace scenario_test;
 using Counts = std::array<int, 6>;  // items 1 to 6
 
 // The gift offer that covers each menu, closed once its picture has grown (0.3 s).
-const char* const kCloseOffer = "wait 0.4\npress BuyScene/Cancel.png\nframes 1\n";
 // From the main menu to the mode select with its buttons built and its gift offer closed: start,
 // the loading screen until its pictures are in, and time enough for its second and the fade.
 const std::string kToModeSelect =
@@ -41,12 +39,6 @@ const char* const kCloseSign = "press SignDay/Cancel.png\nframes 1\n";
 // game's 32-bit clock.
 constexpr long long kPinned = 2100000000;
 constexpr long long kDay = 86400;
-
-bool HasNode(const rapidjson::Value& dump, const char* name) {
-    for (const auto& n : dump["nodes"].GetArray())
-        if (std::strcmp(n.GetString(), name) == 0) return true;
-    return false;
-}
 
 bool CanPress(const rapidjson::Value& dump, const char* image) {
     for (const auto& b : dump["buttons"].GetArray())
@@ -106,32 +98,20 @@ Counts Plus(Counts a, const Counts& b, int times = 1) {
     return a;
 }
 
-class SignStoreScenario : public ::testing::Test {
+class SignStoreScenario : public ScenarioTest {
 protected:
+    SignStoreScenario() : ScenarioFixture("pelmora-signstore") {}
     void SetUp() override {
         // Whole days of 86400 s step exactly one calendar day.
         setenv("TZ", "UTC", 1);
         tzset();
-        m_dir = pelmora_process::MakeScratchDir("pelmora-signstore");
-        ASSERT_FALSE(m_dir.empty());
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(m_dir);
+        ScenarioFixture::SetUp();
     }
 
     // Runs `script` from the game's normal start (the main menu) on the test's data folder.
-    Outcome run(const std::string& script, std::vector<std::string> extra = {},
-                const std::string& tag = "") {
-        std::vector<std::string> args =
-            pelmora_process::ScriptArgs(m_dir / ("script" + tag + ".txt"), script, m_dir / "data");
-        args.insert(args.end(), {"--window", "640x360", "--log-level", "warn"});
-        args.insert(args.end(), extra.begin(), extra.end());
-        Outcome out = pelmora_process::RunPelmora(std::move(args), m_dir, tag);
-        EXPECT_EQ(out.exitCode, 0) << out.err;
-        return out;
+    Outcome run(const std::string& script, std::vector<std::string> extra = {}) {
+        return runScript(script, Launch().in("640x360").with(std::move(extra)));
     }
-
-    fs::path m_dir;
 };
 
 // One visit to the mode select: the dump and the tree with its offer closed, and when the reward
@@ -222,7 +202,7 @@ TEST_F(SignStoreScenario, ARealTimeServiceDrivesTheRewardAcrossRuns) {
     const std::string twoVisits =
         "settle\nframes 1\n" + Visit(true) + kBackToMenu + "settle\nframes 1\n" + Visit(false);
     const long before = std::time(nullptr);
-    Outcome first = run(twoVisits, {"--time-service", today.url()}, "-today");
+    Outcome first = run(twoVisits, {"--time-service", today.url()});
     const long after = std::time(nullptr);
     ASSERT_EQ(first.lines.size(), 5u) << first.err;
     const rapidjson::Value& given = first.lines[0];
@@ -246,8 +226,7 @@ TEST_F(SignStoreScenario, ARealTimeServiceDrivesTheRewardAcrossRuns) {
     // The next run, a day later by the service: day 2, on top of what was stored.
     test_support::TimedProcess tomorrow(PELMORA_TIMED_EXECUTABLE, {"--offset", "86400"});
     ASSERT_GT(tomorrow.port(), 0) << tomorrow.log();
-    Outcome second =
-        run("settle\nframes 1\n" + Visit(true), {"--time-service", tomorrow.url()}, "-tomorrow");
+    Outcome second = run("settle\nframes 1\n" + Visit(true), {"--time-service", tomorrow.url()});
     ASSERT_EQ(second.lines.size(), 3u) << second.err;
     const rapidjson::Value& next = second.lines[0];
     EXPECT_TRUE(next["clock"]["sign"].GetBool());

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "main/script_host.h"
+#include "automation/script_host.h"
 
 namespace test_support {
 

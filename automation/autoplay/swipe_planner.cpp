@@ -1,4 +1,6 @@
-#include "main/swipe_planner.h"
+// Index: small geometry / scoring a plan / PathBuilder (a swipe's points) / swipe geometry:
+// reach, cut and bomb boxes / the planner of one sighting.
+#include "automation/autoplay/swipe_planner.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,6 @@
-#include "main/script_runner.h"
+// Index: argument checks / the built-in commands (registerBuiltins) / loading and parsing a
+// script / running and failing / fingers and frames / writing lines and files.
+#include "automation/script_runner.h"
 
 #include <cerrno>
 #include <cmath>
@@ -12,9 +14,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "automation/output_file.h"
 #include "engine/base/log.h"
 #include "engine/services/file_utils.h"
-#include "main/output_file.h"
 
 namespace pelmora {
 

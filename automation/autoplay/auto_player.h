@@ -21,9 +21,9 @@
 
 #include <vector>
 
+#include "automation/autoplay/motion_fit.h"
+#include "automation/autoplay/swipe_planner.h"
 #include "engine/base/geometry.h"
-#include "main/motion_fit.h"
-#include "main/swipe_planner.h"
 
 namespace pelmora {
 

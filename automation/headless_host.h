@@ -3,7 +3,7 @@
 // they reach the game through the director's usual input path at the next frame.
 #pragma once
 
-#include "main/script_host.h"
+#include "automation/script_host.h"
 
 namespace eng {
 class HeadlessPlatform;

@@ -1,4 +1,4 @@
-#include "main/state_dump.h"
+#include "automation/state_dump.h"
 
 #include <cmath>
 
@@ -6,13 +6,13 @@
 #include <rapidjson/writer.h>
 
 #include "app/GlobalState.h"
+#include "automation/class_name.h"
 #include "engine/base/float_text.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "engine/services/settings_store.h"
-#include "main/class_name.h"
 
 namespace pelmora {
 

@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "main/script_host.h"
+#include "automation/script_host.h"
 
 namespace pelmora {
 

@@ -1,14 +1,14 @@
-#include "main/play_state_fields.h"
+#include "automation/play_state_fields.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "audio/CGameMusic.h"
+#include "automation/state_dump.h"
 #include "engine/base/state_fields.h"
 #include "engine/core/director.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
-#include "main/state_dump.h"
 #include "play/CFruit.h"
 #include "play/CFruitManage.h"
 #include "play/CGameMain.h"

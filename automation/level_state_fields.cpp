@@ -1,4 +1,4 @@
-#include "main/level_state_fields.h"
+#include "automation/level_state_fields.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/GlobalState.h"
+#include "automation/play_state_fields.h"
+#include "automation/state_dump.h"
 #include "engine/base/state_fields.h"
 #include "items/CItemManage.h"
 #include "levels/CLevelTask.h"
-#include "main/play_state_fields.h"
-#include "main/state_dump.h"
 #include "play/CGameMain.h"
 #include "records/PlayerProp.h"
 #include "status/GetPlayTime.h"

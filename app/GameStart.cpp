@@ -1,4 +1,6 @@
-#include "main/game_start.h"
+#include "app/GameStart.h"
+
+#include <charconv>
 
 #include "app/GlobalState.h"
 #include "engine/base/log.h"
@@ -6,6 +8,24 @@
 #include "play/CGameMain.h"
 
 namespace pelmora {
+
+bool GameStart::parse(const std::string& text, StartMode* mode, int* level) {
+    if (text == "classic") {
+        *mode = StartMode::Classic;
+        *level = 0;
+        return true;
+    }
+    const std::string prefix = "level:";
+    if (text.rfind(prefix, 0) != 0 || text.size() == prefix.size()) return false;
+    int n = 0;
+    const char* first = text.data() + prefix.size();
+    const char* last = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(first, last, n);
+    if (ec != std::errc() || ptr != last || n < 1) return false;
+    *mode = StartMode::Level;
+    *level = n;
+    return true;
+}
 
 void GameStart::begin(StartMode mode, int level) {
     if (mode == StartMode::Menu) return;

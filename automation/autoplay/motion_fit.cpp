@@ -1,4 +1,4 @@
-#include "main/motion_fit.h"
+#include "automation/autoplay/motion_fit.h"
 
 #include <cmath>
 

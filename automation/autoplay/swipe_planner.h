@@ -19,8 +19,8 @@
 #include <span>
 #include <vector>
 
+#include "automation/autoplay/motion_fit.h"
 #include "engine/base/geometry.h"
-#include "main/motion_fit.h"
 #include "play/CFruitManage.h"
 #include "play/CPlayer.h"
 

@@ -1,18 +1,18 @@
-#include "main/headless_host.h"
+#include "automation/headless_host.h"
 
 #include <signal.h>
 
 #include <csignal>
 
+#include "automation/output_file.h"
+#include "automation/state_dump.h"
+#include "automation/tree_dump.h"
 #include "engine/base/log.h"
 #include "engine/base/main_thread_queue.h"
 #include "engine/core/director.h"
 #include "engine/platform/headless_platform.h"
 #include "engine/render/image.h"
 #include "engine/services/notification_center.h"
-#include "main/output_file.h"
-#include "main/state_dump.h"
-#include "main/tree_dump.h"
 
 namespace pelmora {
 

@@ -1,4 +1,4 @@
-#include "main/class_name.h"
+#include "automation/class_name.h"
 
 #include <cxxabi.h>
 

@@ -1,4 +1,4 @@
-#include "main/output_file.h"
+#include "automation/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

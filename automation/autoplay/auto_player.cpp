@@ -1,4 +1,6 @@
-#include "main/auto_player.h"
+// Index: the play field as its nodes show it / the player: look, decide, step, forget / the
+// `autoplay` command: sight of the running scene, buttons to keep off, fingers injected.
+#include "automation/autoplay/auto_player.h"
 
 #include <algorithm>
 #include <array>
@@ -8,14 +10,14 @@
 #include <typeinfo>
 
 #include "app/GlobalState.h"
+#include "automation/play_state_fields.h"
+#include "automation/script_runner.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "engine/ui/button.h"
-#include "main/play_state_fields.h"
-#include "main/script_runner.h"
 #include "play/CFruit.h"
 #include "play/CFruitManage.h"
 #include "play/CGameMain.h"

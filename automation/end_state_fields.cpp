@@ -1,10 +1,10 @@
-#include "main/end_state_fields.h"
+#include "automation/end_state_fields.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "automation/play_state_fields.h"
 #include "engine/base/state_fields.h"
-#include "main/play_state_fields.h"
 #include "play/CGameMain.h"
 #include "screens/CGameEnd.h"
 #include "screens/ClassicEnd.h"

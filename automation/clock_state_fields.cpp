@@ -1,4 +1,4 @@
-#include "main/clock_state_fields.h"
+#include "automation/clock_state_fields.h"
 
 #include <climits>
 #include <string>
@@ -6,10 +6,10 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "automation/script_runner.h"
 #include "engine/base/device_clock.h"
 #include "engine/base/log.h"
 #include "engine/base/state_fields.h"
-#include "main/script_runner.h"
 #include "rewards/CGameTime.h"
 
 namespace pelmora {

@@ -1,4 +1,4 @@
-#include "main/scene_commands.h"
+#include "automation/scene_commands.h"
 
 #include <string>
 #include <vector>
@@ -6,15 +6,14 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "app/GameStart.h"
+#include "automation/script_runner.h"
+#include "automation/state_dump.h"
 #include "engine/base/log.h"
 #include "engine/base/state_fields.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/node.h"
 #include "engine/ui/pressables.h"
-#include "main/command_line.h"
-#include "main/game_start.h"
-#include "main/script_runner.h"
-#include "main/state_dump.h"
 
 namespace pelmora {
 
@@ -152,15 +151,14 @@ void SceneCommands::install(ScriptRunner& runner) {
                                      [](const Args& a) -> std::string {
                                          StartMode mode;
                                          int level = 0;
-                                         if (CommandLine::parseStart(a[0], &mode, &level))
-                                             return "";
+                                         if (GameStart::parse(a[0], &mode, &level)) return "";
                                          return "'" + a[0] +
                                                 "' is neither classic nor level:N with N >= 1";
                                      },
                                      [](ScriptRunner&, const Args& a) {
                                          StartMode mode = StartMode::Menu;
                                          int level = 0;
-                                         CommandLine::parseStart(a[0], &mode, &level);
+                                         GameStart::parse(a[0], &mode, &level);
                                          GameStart::begin(mode, level);
                                      }});
 }

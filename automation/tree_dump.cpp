@@ -1,8 +1,10 @@
-#include "main/tree_dump.h"
+#include "automation/tree_dump.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "automation/class_name.h"
+#include "automation/state_dump.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/scene/label_atlas.h"
@@ -10,8 +12,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/ui/pressables.h"
-#include "main/class_name.h"
-#include "main/state_dump.h"
 
 namespace pelmora {
 
