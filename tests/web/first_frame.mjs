@@ -5,7 +5,10 @@
 // order, several rounds; the medians and their ratio are printed. A measurement, not a test.
 //
 //   node first_frame.mjs --site build-web/site [--rounds 9] [--chromium /usr/bin/chromium]
-//                        [--dpr 1]
+//                        [--dpr 1] [--before OTHER_SITE]
+//
+// --before times another build (an older site folder) in the same rounds, with its own floor
+// page, for a before-and-after in one run.
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 import { serve } from "./static_server.mjs";
@@ -19,6 +22,7 @@ const site = path.resolve(option("--site", "build-web/site"));
 const chromium = option("--chromium", "/usr/bin/chromium");
 const rounds = Number(option("--rounds", "9"));
 const dpr = Number(option("--dpr", "1"));
+const before = option("--before", "");
 
 // The floor: the same two downloads and the compile, nothing of the game.
 const FLOOR_PAGE = `<!doctype html><html><body><script>
@@ -46,32 +50,43 @@ async function timeOnce(browser, url) {
 }
 
 async function main() {
-  const server = await serve(site, {
+  const routes = {
     "/floor.html": (req, res) =>
       res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" }).end(FLOOR_PAGE),
-  });
+  };
+  const server = await serve(site, routes);
+  const beforeServer = before ? await serve(path.resolve(before), routes) : null;
   const browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
     args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
   });
   const pages = { game: `${server.url}/index.html`, floor: `${server.url}/floor.html` };
-  const times = { game: [], floor: [] };
+  if (beforeServer) {
+    pages["before game"] = `${beforeServer.url}/index.html`;
+    pages["before floor"] = `${beforeServer.url}/floor.html`;
+  }
+  const times = Object.fromEntries(Object.keys(pages).map((name) => [name, []]));
   // One unmeasured load of each first: the browser's own start-up is nobody's cost.
   for (const url of Object.values(pages)) await timeOnce(browser, url);
   for (let round = 0; round < rounds; ++round) {
     const order = Object.keys(pages);
-    if (Math.random() < 0.5) order.reverse();
+    for (let i = order.length - 1; i > 0; --i) {
+      const j = Math.floor(Math.random() * (i + 1));
+      [order[i], order[j]] = [order[j], order[i]];
+    }
     for (const name of order) times[name].push(await timeOnce(browser, pages[name]));
   }
   await browser.close();
   await server.close();
-  const game = median(times.game);
-  const floor = median(times.floor);
+  if (beforeServer) await beforeServer.close();
   const show = (values) => values.map((v) => v.toFixed(0)).join(" ");
-  console.log(`game  first menu frame: median ${game.toFixed(1)} ms  (${show(times.game)})`);
-  console.log(`floor wasm + data     : median ${floor.toFixed(1)} ms  (${show(times.floor)})`);
-  console.log(`ratio ${(game / floor).toFixed(2)}  (${rounds} rounds, DPR ${dpr})`);
+  for (const [name, values] of Object.entries(times))
+    console.log(`${name.padEnd(12)}: median ${median(values).toFixed(1).padStart(6)} ms  (${show(values)})`);
+  const ratio = (prefix) => (median(times[`${prefix}game`]) / median(times[`${prefix}floor`])).toFixed(2);
+  console.log(`game / floor ${ratio("")}${beforeServer ? `, before: ${ratio("before ")}` : ""}` +
+              `  (${rounds} rounds, DPR ${dpr}; game: the first menu frame, floor: wasm compiled` +
+              ` and the first data fetched)`);
 }
 
 main().catch((error) => {
