@@ -32,6 +32,10 @@ int HeadlessHost::stopSignal() {
 }
 
 void HeadlessHost::runFrame() {
+    // Image and sheet decodes started before this frame complete in it, however long the workers
+    // take: the frame a picture arrives on never depends on the machine's speed or load. Time
+    // requests are not waited for (settle does that).
+    eng::MainThreadQueue::getInstance().waitForFrameJobs();
     eng::Director::getInstance()->mainLoop(kFrameTime);
     m_platform.advanceTime(kFrameTime);
 }

@@ -1,6 +1,8 @@
 // HeadlessHost: a scenario's hold on the running game. Frames are exactly 1/60 s of game time on
 // the headless platform's simulated clock; finger events are injected into that platform, so
-// they reach the game through the director's usual input path at the next frame.
+// they reach the game through the director's usual input path at the next frame. Each frame
+// first waits for the image decodes started before it, so their completions run in it: a
+// script reaches the same frames on any machine. HTTP stays on wall time.
 #pragma once
 
 #include "automation/script_host.h"

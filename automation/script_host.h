@@ -13,7 +13,8 @@ class ScriptHost {
 public:
     virtual ~ScriptHost() = default;
 
-    // Runs one frame of exactly 1/60 s of game time.
+    // Runs one frame of exactly 1/60 s of game time; the image decodes started before it
+    // complete in it, however long they take.
     virtual void runFrame() = 0;
     // Queues an input event (window points) for the next frame, as a real device would.
     virtual void injectEvent(const eng::PlatformEvent& event) = 0;

@@ -10,7 +10,9 @@
 //                          least one) one move per frame along the line, the last one at the
 //                          end point; then up at the end point and one frame
 //   post NAME              post the named notification
-//   settle                 wait, without running frames, for every background job
+//   settle                 wait, without running frames, for every background job (what it
+//                          adds is HTTP: every frame already waits for the image decodes
+//                          started before it)
 //   shot PATH              write the last drawn frame as a PNG (parent folders are made)
 //   dump [PATH]            the state as one line of JSON, to stdout or appended to PATH
 //   tree [PATH]            the running scene's node tree as one line of JSON, likewise

@@ -1,28 +1,22 @@
-// A busy play-field frame at 960 x 640, drawn two ways on the same kind of SDL renderer
-// (software, or OpenGL with --renderer=opengl):
+// A busy play-field frame at 960 x 640 through the engine, on SDL's software renderer (or, with
+// --renderer=opengl, on an OpenGL window):
 //
-//   DrawFrame/engine  the engine's way: visit of the scene graph, the renderer's queue, sort and
-//                     batching, the SDL render device.
-//   DrawFrame/floor   DrawFloor, a straight SDL program of its own with its own textures and its
-//                     own batching, drawing what the same moment shows (see draw_floor.h).
-//   DrawFrame/unread  the engine's way on a headless device that rasterises only what is read,
-//                     for a frame nobody reads: the visit and every draw step, no batching.
+//   DrawFrame/engine  visit of the scene graph, the renderer's queue, sort and batching, the SDL
+//                     render device, then one pixel read back, so the renderer has really drawn
+//                     everything inside the timed loop.
+//   DrawFrame/unread  the same on a headless device that rasterises only what is read, for a
+//                     frame nobody reads: the visit and every draw step, no batching.
 //
-// Both clear, draw and then read back one pixel, so the renderer has really drawn everything
-// inside the timed loop. bench_main repeats them in random order and reports medians.
+// These follow the engine's own cost from change to change. What the frame costs against a
+// program with nothing of the engine in it is pelmora_floor_ratio's figure (floor_ratio.cpp).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include "bench/bench_world.h"
 #include "bench/busy_play_field.h"
-#include "bench/draw_floor.h"
 #include "engine/core/director.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_render_device.h"
@@ -49,29 +43,14 @@ void waitForPixels(SDL_Renderer* renderer) {
 struct Field {
     BusyPlayField field;
     eng::Renderer renderer;
-    std::unique_ptr<DrawFloor> floor;
 };
 
-Field& field() {
-    static Field* s_field = [] {
-        BenchWorld& w = world();
-        auto* f = new Field;
-        f->field = buildBusyPlayField();
-        // What the moment shows, as the scene asks for it, before any batching.
-        std::vector<eng::Renderer::CapturedDraw> moment;
-        f->renderer.setCapture(&moment);
-        f->renderer.beginFrame();
-        f->field.scene->visit(f->renderer, eng::AffineTransform::identity(), 255);
-        f->renderer.render(*w.device, designToDevice(*w.device), kClear);
-        f->renderer.setCapture(nullptr);
-        const eng::Size pixels = w.device->getOutputSize();
-        f->floor = DrawFloor::create(
-            w.opengl, int(pixels.width), int(pixels.height), PELMORA_RESOURCE_DIR, moment,
-            pixels.width / eng::Director::getInstance()->getWinSize().width);
-        if (!f->floor) std::exit(1);
-        return f;
-    }();
-    return *s_field;
+// Built again for each benchmark run, on a fresh world: the untimed part.
+std::unique_ptr<Field> freshField() {
+    freshWorld();
+    auto f = std::make_unique<Field>();
+    f->field = buildBusyPlayField();
+    return f;
 }
 
 void setCounters(benchmark::State& state, const Field& f, size_t calls, size_t vertices) {
@@ -82,7 +61,8 @@ void setCounters(benchmark::State& state, const Field& f, size_t calls, size_t v
 }
 
 void DrawFrameEngine(benchmark::State& state) {
-    Field& f = field();
+    const std::unique_ptr<Field> fresh = freshField();
+    Field& f = *fresh;
     eng::SdlRenderDevice& device = *world().device;
     const eng::AffineTransform toDevice = designToDevice(device);
     eng::Scene* scene = f.field.scene.get();
@@ -96,7 +76,8 @@ void DrawFrameEngine(benchmark::State& state) {
 }
 
 void DrawFrameUnread(benchmark::State& state) {
-    Field& f = field();
+    const std::unique_ptr<Field> fresh = freshField();
+    Field& f = *fresh;
     eng::SdlRenderDevice& device = *world().device;
     if (world().opengl) {
         state.SkipWithError("headless only");
@@ -115,16 +96,9 @@ void DrawFrameUnread(benchmark::State& state) {
     setCounters(state, f, f.renderer.lastDeviceCalls(), f.renderer.lastVertexCount());
 }
 
-void DrawFrameFloor(benchmark::State& state) {
-    Field& f = field();
-    for (auto _ : state) f.floor->drawFrame();
-    setCounters(state, f, f.floor->calls(), f.floor->vertices());
-}
-
 }  // namespace
 
 }  // namespace bench
 
 BENCHMARK(bench::DrawFrameEngine)->Name("DrawFrame/engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(bench::DrawFrameUnread)->Name("DrawFrame/unread")->Unit(benchmark::kMicrosecond);
-BENCHMARK(bench::DrawFrameFloor)->Name("DrawFrame/floor")->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 // pelmora_bench: Google Benchmark's usual output, then the figures that matter, in a few lines:
-// the engine's drawing time over the floor's, the logic's cost per object at each size, the
-// cost per node of removing many nodes, and the autoplayer's weighing of swipes shared or not.
+// the logic's cost per object at each size, the cost per node of removing many nodes, and the
+// autoplayer's weighing of swipes shared or not. (The drawing time against a floor with nothing
+// of the engine in it is pelmora_floor_ratio's figure.)
 //
 // Unless told otherwise, every benchmark is repeated 9 times in random order (a noisy moment of
 // the machine then hurts no case more than another) and the figures are the medians.
@@ -67,14 +68,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     const auto& m = reporter.micros;
-    auto engine = m.find("DrawFrame/engine"), floor = m.find("DrawFrame/floor");
-    if (engine != m.end() && floor != m.end() && floor->second > 0.0)
-        std::printf(
-            "draw (%s, medians): engine %.1f us, floor %.1f us per frame; engine / floor = "
-            "%.3f (goal 1.1 or better: %s)\n",
-            opengl ? "OpenGL" : "software", engine->second, floor->second,
-            engine->second / floor->second,
-            engine->second / floor->second <= 1.1 ? "met" : "not met");
     for (int count : {10, 100, 1000}) {
         auto it = m.find("LogicFrame/" + std::to_string(count));
         if (it == m.end()) continue;

@@ -32,6 +32,9 @@ const FlagInfo kFlags[] = {
     {"--quit-after-frames", "N", "end the game after N presented frames (start-up timing)"},
     {"--log-level", "LEVEL", "debug, info, warn, error or none (default info)"},
     {"--time-service", "URL", "base address of the time service (overrides the config file)"},
+    {"--multisample", "MODE",
+     "auto, on or off: 4x multisampling of the window (auto: on a graphics card, not on a"
+     " software rasteriser; overrides the config file)"},
 };
 
 bool parseInt(const std::string& text, int* out) {
@@ -175,6 +178,12 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
                 return fail("--time-service '" + eng::printable(value) +
                             "': expected an http:// or https:// address with a host");
             o.timeService = value;
+        } else if (name == "--multisample") {
+            eng::Multisampling setting;
+            if (!eng::parseMultisampling(value, &setting))
+                return fail("--multisample '" + eng::printable(value) +
+                            "': expected auto, on or off");
+            o.multisampling = setting;
         }
     }
     if (!o.help && !o.scriptPath.empty() && !o.headless)

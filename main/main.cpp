@@ -45,9 +45,9 @@ constexpr int kExitSignal = 128;  // + the signal that stopped a headless run, a
 // The generated icon at the size window systems scale best from; also the installed theme icon.
 constexpr const char* kWindowIcon = "icons/hicolor/128x128/apps/pelmora.png";
 
-// Flags win over the config file.
-void applyConfig(const pelmora::Options& options) {
-    pelmora::ConfigFile config({eng::AppConfig::kTimeService});
+// Flags win over the config file. Returns the window's multisampling setting.
+eng::Multisampling applyConfig(const pelmora::Options& options) {
+    pelmora::ConfigFile config({eng::AppConfig::kTimeService, eng::AppConfig::kMultisample});
     config.read(pelmora::ConfigFile::defaultPath());
     std::optional<std::string> timeService = options.timeService;
     const char* from = "--time-service";
@@ -70,6 +70,15 @@ void applyConfig(const pelmora::Options& options) {
     } else {
         ENG_DEBUG("no time service set: the daily reward counts days by the device clock");
     }
+
+    if (options.multisampling) return *options.multisampling;
+    eng::Multisampling multisampling = eng::Multisampling::Auto;
+    const std::optional<std::string> fromConfig = config.get(eng::AppConfig::kMultisample);
+    if (fromConfig && !eng::parseMultisampling(*fromConfig, &multisampling))
+        ENG_WARN("config: %s: multisample '%s' is not auto, on or off; auto is used",
+                 eng::printable(pelmora::ConfigFile::defaultPath()).c_str(),
+                 eng::printable(*fromConfig).c_str());
+    return multisampling;
 }
 
 }  // namespace
@@ -90,7 +99,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     eng::setLogLevel(options.logLevel);
-    applyConfig(options);
+    const eng::Multisampling multisampling = applyConfig(options);
 
     // --- The platform; a scenario is checked before anything opens ---
     std::unique_ptr<eng::HeadlessPlatform> headless;
@@ -122,6 +131,7 @@ int main(int argc, char** argv) {
     windowConfig.width = options.windowWidth;
     windowConfig.height = options.windowHeight;
     windowConfig.fullscreen = options.fullscreen;
+    windowConfig.multisampling = multisampling;
     if (!platform.open(windowConfig)) {
         std::fprintf(stderr, "pelmora: cannot open the %s (%d x %d); the log above says why\n",
                      headless ? "offscreen target" : "window", options.windowWidth,

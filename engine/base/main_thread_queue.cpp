@@ -1,5 +1,7 @@
 #include "engine/base/main_thread_queue.h"
 
+#include <vector>
+
 namespace eng {
 
 MainThreadQueue& MainThreadQueue::getInstance() {
@@ -9,17 +11,54 @@ MainThreadQueue& MainThreadQueue::getInstance() {
 
 void MainThreadQueue::post(std::function<void()> task) {
     std::lock_guard lock(m_mutex);
-    m_tasks.push_back(std::move(task));
+    m_entries.push_back({0, true, std::move(task)});
 }
 
 size_t MainThreadQueue::drain() {
-    std::deque<std::function<void()>> ready;
+    std::vector<std::function<void()>> ready;
     {
         std::lock_guard lock(m_mutex);
-        ready.swap(m_tasks);
+        std::deque<Entry> waiting;
+        for (Entry& entry : m_entries) {
+            if (entry.ready)
+                ready.push_back(std::move(entry.task));
+            else
+                waiting.push_back(std::move(entry));
+        }
+        m_entries.swap(waiting);
     }
-    for (auto& task : ready) task();
+    for (auto& task : ready) {
+        if (task) task();
+    }
     return ready.size();
+}
+
+MainThreadQueue::Place MainThreadQueue::reserve() {
+    std::lock_guard lock(m_mutex);
+    const Place place = ++m_lastPlace;
+    m_entries.push_back({place, false, {}});
+    ++m_unfilled;
+    return place;
+}
+
+void MainThreadQueue::fill(Place place, std::function<void()> completion) {
+    std::lock_guard lock(m_mutex);
+    // Places are taken in order and leave only when they have run, so the open ones are few
+    // and near the front.
+    for (Entry& entry : m_entries) {
+        if (entry.place != place) continue;
+        if (entry.ready) return;  // filled already: the first completion stands
+        entry.task = std::move(completion);
+        entry.ready = true;
+        --m_unfilled;
+        m_changed.notify_all();
+        return;
+    }
+}
+
+void MainThreadQueue::waitForFrameJobs() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_unfilled == 0; });
 }
 
 void MainThreadQueue::beginJob() {
@@ -30,17 +69,17 @@ void MainThreadQueue::beginJob() {
 void MainThreadQueue::endJob() {
     std::lock_guard lock(m_mutex);
     if (m_jobs > 0) --m_jobs;
-    if (m_jobs == 0) m_idle.notify_all();
+    if (m_jobs == 0) m_changed.notify_all();
 }
 
 size_t MainThreadQueue::jobsInFlight() const {
     std::lock_guard lock(m_mutex);
-    return m_jobs;
+    return m_jobs + m_unfilled;
 }
 
 void MainThreadQueue::waitIdle() {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_jobs == 0; });
+    m_changed.wait(lock, [this] { return m_jobs == 0 && m_unfilled == 0; });
 }
 
 }  // namespace eng

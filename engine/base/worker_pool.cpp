@@ -1,5 +1,7 @@
 #include "engine/base/worker_pool.h"
 
+#include "engine/base/main_thread_queue.h"
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -49,6 +51,11 @@ void WorkerPool::run(std::function<void()> job) {
             std::thread([impl = m_impl] { impl->loop(); }).detach();
     }
     m_impl->ready.notify_one();
+}
+
+void WorkerPool::submit(std::function<Completion()> work) {
+    const MainThreadQueue::Place place = MainThreadQueue::getInstance().reserve();
+    run([work = std::move(work), place] { MainThreadQueue::getInstance().fill(place, work()); });
 }
 
 }  // namespace eng

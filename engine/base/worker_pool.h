@@ -22,6 +22,13 @@ public:
     // Queues the job and returns at once.
     void run(std::function<void()> job);
 
+    // The work runs on a worker; the completion it returns runs on the main thread, from the
+    // MainThreadQueue, in the place taken there now: completions of submitted work come in the
+    // order it was submitted, and a headless frame waits for them (MainThreadQueue). Main thread
+    // only.
+    using Completion = std::function<void()>;
+    void submit(std::function<Completion()> work);
+
 private:
     struct Impl;
     // Never freed while workers may still hold it: the pool outlives nothing it runs.

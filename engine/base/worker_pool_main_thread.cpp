@@ -13,4 +13,10 @@ void WorkerPool::run(std::function<void()> job) {
     MainThreadQueue::getInstance().post(std::move(job));
 }
 
+// The work runs at the next drain and its completion at the one after, as with threads; no
+// place is taken, since nothing here could fill one while a frame waited for it.
+void WorkerPool::submit(std::function<Completion()> work) {
+    run([work = std::move(work)] { MainThreadQueue::getInstance().post(work()); });
+}
+
 }  // namespace eng

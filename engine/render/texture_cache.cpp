@@ -154,12 +154,9 @@ void TextureCache::addImageAsync(const std::string& file, std::function<void(Tex
     auto [it, first] = m_impl->pending.try_emplace(file);
     it->second.push_back(std::move(done));
     if (!first) return;  // a decode of this file is already on its way
-    MainThreadQueue::getInstance().beginJob();
-    m_impl->workers.run([file] {
+    m_impl->workers.submit([file]() -> WorkerPool::Completion {
         auto result = std::make_shared<Decoded>(decode(file));
-        MainThreadQueue::getInstance().post(
-            [file, result] { TextureCache::getInstance()->m_impl->finish(file, *result); });
-        MainThreadQueue::getInstance().endJob();
+        return [file, result] { TextureCache::getInstance()->m_impl->finish(file, *result); };
     });
 }
 

@@ -3,7 +3,8 @@
 // addImage() decodes on the calling (main) thread. addImageAsync() decodes on a worker thread
 // (a pool of two; in a build without threads, on the main thread at the next drain) and calls
 // `done` on the main thread, from the director's drain of the MainThreadQueue at the start of a
-// frame, exactly once per request:
+// frame, exactly once per request (in a headless run, always at the frame after the request,
+// see WorkerPool::submit):
 //   - with the texture when the image loaded;
 //   - with null when the file is missing, refused or not an image (logged once per load:
 //     "cannot load image <name>: <reason>");

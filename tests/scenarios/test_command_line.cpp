@@ -24,13 +24,14 @@ TEST(CommandLine, DefaultsOpenTheMenuInA640x360Window) {
     EXPECT_EQ(r.options.start, StartMode::Menu);
     EXPECT_EQ(r.options.logLevel, eng::LogLevel::Info);
     EXPECT_FALSE(r.options.timeService.has_value());
+    EXPECT_FALSE(r.options.multisampling.has_value()) << "the config file decides";
 }
 
 TEST(CommandLine, ReadsEveryFlagInBothForms) {
-    auto r = CommandLine::parse({"--headless", "--script", "a.txt", "--window=1280x720",
-                                 "--fullscreen", "--data-dir", "/tmp/d", "--resources=/tmp/r",
-                                 "--start", "level:3", "--log-level=warn", "--time-service",
-                                 "http://127.0.0.1:8080", "--stats", "--quit-after-frames=3"});
+    auto r = CommandLine::parse(
+        {"--headless", "--script", "a.txt", "--window=1280x720", "--fullscreen", "--data-dir",
+         "/tmp/d", "--resources=/tmp/r", "--start", "level:3", "--log-level=warn", "--time-service",
+         "http://127.0.0.1:8080", "--stats", "--quit-after-frames=3", "--multisample=OFF"});
     ASSERT_TRUE(r.ok) << r.error;
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -46,6 +47,7 @@ TEST(CommandLine, ReadsEveryFlagInBothForms) {
     EXPECT_EQ(o.startLevel, 3);
     EXPECT_EQ(o.logLevel, eng::LogLevel::Warn);
     EXPECT_EQ(o.timeService.value_or(""), "http://127.0.0.1:8080");
+    EXPECT_EQ(o.multisampling, eng::Multisampling::Off);
 }
 
 TEST(CommandLine, StartClassicAndTheLastRepeatWins) {
@@ -80,6 +82,8 @@ TEST(CommandLine, RejectsBadValuesWithAMessageNamingTheFlag) {
         {{"--frobnicate"}, "--frobnicate"},
         {{"stray"}, "stray"},
         {{"--script", "s.txt"}, "--headless"},
+        {{"--multisample", "4"}, "--multisample"},
+        {{"--multisample"}, "--multisample"},
     };
     for (const Case& c : cases) {
         auto r = CommandLine::parse(c.args);
@@ -93,7 +97,7 @@ TEST(CommandLine, EveryRefusedValueIsQuotedWithItsControlBytesEscaped) {
         "\x1b]0;owned\x07\xc2\x9b"
         "2J";
     for (const char* flag : {"--window", "--start", "--quit-after-frames", "--log-level",
-                             "--time-service", "--frobnicate\x1b", "stray\x1b"}) {
+                             "--time-service", "--multisample", "--frobnicate\x1b", "stray\x1b"}) {
         SCOPED_TRACE(flag);
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{flag, evil}, {std::string(flag) + "=" + evil}}) {
@@ -109,7 +113,7 @@ TEST(CommandLine, UsageListsEveryFlagOnItsOwnLine) {
     for (const char* flag :
          {"--help", "--headless", "--script FILE", "--window WxH", "--fullscreen", "--data-dir DIR",
           "--resources DIR", "--start MODE", "--stats", "--quit-after-frames N",
-          "--log-level LEVEL", "--time-service URL"}) {
+          "--log-level LEVEL", "--time-service URL", "--multisample MODE"}) {
         EXPECT_NE(usage.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
     }
 }

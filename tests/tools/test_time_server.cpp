@@ -58,6 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgsCase{{"--offset", "172800"}, true, "127.0.0.1", 8086, 172800, ""},
                     ArgsCase{{"--port", "65536"}, false, "", 0, 0, "not a port"},
                     ArgsCase{{"--port", "80x"}, false, "", 0, 0, "not a port"},
+                    ArgsCase{{"--port", " 80"}, false, "", 0, 0, "--port ' 80' is not a port"},
+                    ArgsCase{{"--port", "80 "}, false, "", 0, 0, "not a port"},
+                    ArgsCase{{"--port", "+80"}, false, "", 0, 0, "not a port"},
+                    ArgsCase{{"--port", "-0"}, false, "", 0, 0, "not a port"},
+                    ArgsCase{{"--port", "0x50"}, false, "", 0, 0, "not a port"},
+                    ArgsCase{{"--port", ""}, false, "", 0, 0, "not a port"},
+                    ArgsCase{{"--port", "\x1b[2J"}, false, "", 0, 0, "'\\x1b[2J'"},
+                    ArgsCase{{"--port", "080"}, true, "127.0.0.1", 80, 0, ""},
                     ArgsCase{{"--port"}, false, "", 0, 0, "needs a value"},
                     ArgsCase{{"--offset", "1e3"}, false, "", 0, 0, "not a whole number"},
                     ArgsCase{{"--offset", "99999999999999"}, false, "", 0, 0, "ten years"},
@@ -74,7 +82,7 @@ TEST(TimeServer, HelpIsAFlagOfItsOwn) {
 }
 
 // In-process on a fixed clock: the answer is the clock plus the offset, as bare decimal text;
-// anything but GET /time.php is 404.
+// HEAD gets the same headers without the text; anything but GET or HEAD /time.php is 404.
 TEST(TimeServer, AnswersTheTimeAndNothingElse) {
     setenv("no_proxy", "127.0.0.1", 1);
     TimeServerOptions options;
@@ -89,6 +97,11 @@ TEST(TimeServer, AnswersTheTimeAndNothingElse) {
     ASSERT_TRUE(time);
     EXPECT_EQ(time->status, 200);
     EXPECT_EQ(time->body, "1700086400");
+    auto head = client.Head("/time.php");
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_EQ(head->get_header_value("Content-Length"), "10");
+    EXPECT_EQ(head->body, "");
     for (const char* path : {"/", "/time", "/time.php/x", "/TIME.PHP"}) {
         auto other = client.Get(path);
         ASSERT_TRUE(other) << path;

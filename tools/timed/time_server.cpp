@@ -1,13 +1,12 @@
 #include "tools/timed/time_server.h"
 
-#include <httplib.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-#include <sys/socket.h>
+#include "engine/base/log.h"
+#include "tools/timed/http_loop.h"
 
 namespace pelmora {
 
@@ -23,13 +22,25 @@ bool parseInteger(const std::string& text, long long min, long long max, long lo
     return true;
 }
 
+// Digits and nothing else: strtol would also take " 80", "+80" and "-0".
+bool parsePort(const std::string& text, long long* out) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long long value = std::stoll(text);
+    if (value > 65535) return false;
+    *out = value;
+    return true;
+}
+
 }  // namespace
 
 std::string TimeServer::usage() {
     return "usage: pelmora-timed [--bind ADDR] [--port N] [--offset SECONDS]\n"
-           "Answers GET /time.php with the current seconds since the epoch as decimal text,\n"
-           "404 for anything else; one log line per request on stderr. Stops on SIGINT or\n"
-           "SIGTERM.\n"
+           "Answers GET /time.php with the current seconds since the epoch as decimal text\n"
+           "(HEAD likewise, without the text), 404 for anything else; one log line per\n"
+           "request on stderr. A request must arrive whole within 2 s, with a body of at\n"
+           "most 4 KiB. Stops on SIGINT or SIGTERM.\n"
            "  --bind ADDR       address to listen on (default 127.0.0.1)\n"
            "  --port N          port to listen on, 0 for any free one (default 8086)\n"
            "  --offset SECONDS  added to every answer, to try days ahead (default 0)\n"
@@ -46,11 +57,11 @@ bool TimeServer::parseArgs(int argc, const char* const* argv, TimeServerOptions*
             continue;
         }
         if (flag != "--bind" && flag != "--port" && flag != "--offset") {
-            *error = "unknown flag '" + flag + "'";
+            *error = "unknown flag '" + eng::printable(flag) + "'";
             return false;
         }
         if (i + 1 >= argc) {
-            *error = flag + " needs a value";
+            *error = eng::printable(flag) + " needs a value";
             return false;
         }
         const std::string value = argv[++i];
@@ -62,8 +73,9 @@ bool TimeServer::parseArgs(int argc, const char* const* argv, TimeServerOptions*
             }
             options.bind = value;
         } else if (flag == "--port") {
-            if (!parseInteger(value, 0, 65535, &number)) {
-                *error = "--port '" + value + "' is not a port (0 to 65535)";
+            if (!parsePort(value, &number)) {
+                *error = "--port '" + eng::printable(value) +
+                         "' is not a port (digits only, 0 to 65535)";
                 return false;
             }
             options.port = static_cast<int>(number);
@@ -71,8 +83,8 @@ bool TimeServer::parseArgs(int argc, const char* const* argv, TimeServerOptions*
             // Ten years either way is plenty for trying days; more is a typing slip.
             constexpr long long kMaxOffset = 10LL * 366 * 24 * 3600;
             if (!parseInteger(value, -kMaxOffset, kMaxOffset, &number)) {
-                *error = "--offset '" + value + "' is not a whole number of seconds within " +
-                         "ten years";
+                *error = "--offset '" + eng::printable(value) +
+                         "' is not a whole number of seconds within " + "ten years";
                 return false;
             }
             options.offset = number;
@@ -84,50 +96,40 @@ bool TimeServer::parseArgs(int argc, const char* const* argv, TimeServerOptions*
 
 TimeServer::TimeServer(TimeServerOptions options, Clock clock)
     : m_options(std::move(options)),
-      m_clock(clock ? std::move(clock) : [] { return static_cast<int64_t>(std::time(nullptr)); }),
-      m_server(std::make_unique<httplib::Server>()) {
-    m_server->Get("/time.php", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(std::to_string(m_clock() + m_options.offset), "text/plain");
-    });
-    // Without the library's default SO_REUSEPORT: a second service started on the same port
-    // must fail, not share the port and answer every other request with its own offset.
-    m_server->set_socket_options([](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    m_server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::fprintf(stderr, "pelmora-timed: %s %s %s -> %d %s\n", req.remote_addr.c_str(),
-                     req.method.c_str(), req.path.c_str(), res.status,
-                     res.status == 200 ? res.body.c_str() : "");
-        std::fflush(stderr);
+      m_clock(clock ? std::move(clock) : [] { return static_cast<int64_t>(std::time(nullptr)); }) {
+    m_loop = std::make_unique<HttpLoop>("pelmora-timed", [this](const HttpRequest& request) {
+        HttpAnswer answer;
+        if (request.method == "GET" && request.path == "/time.php") {
+            answer.status = 200;
+            answer.body = std::to_string(m_clock() + m_options.offset);
+        }
+        return answer;
     });
 }
 
 TimeServer::~TimeServer() = default;
 
 bool TimeServer::bind() {
-    if (m_options.port == 0) {
-        m_port = m_server->bind_to_any_port(m_options.bind);
-    } else {
-        m_port = m_server->bind_to_port(m_options.bind, m_options.port) ? m_options.port : -1;
-    }
-    if (m_port <= 0) {
-        std::fprintf(stderr, "pelmora-timed: cannot listen on %s:%d\n", m_options.bind.c_str(),
-                     m_options.port);
+    std::string error;
+    if (!m_loop->listen(m_options.bind, m_options.port, &error)) {
+        std::fprintf(stderr, "pelmora-timed: cannot listen on %s:%d (%s)\n",
+                     eng::printable(m_options.bind).c_str(), m_options.port, error.c_str());
         return false;
     }
+    m_port = m_loop->port();
     return true;
 }
 
 bool TimeServer::serve() {
     std::fprintf(stderr, "pelmora-timed: listening on %s:%d (offset %lld s)\n",
-                 m_options.bind.c_str(), m_port, static_cast<long long>(m_options.offset));
+                 eng::printable(m_options.bind).c_str(), m_port,
+                 static_cast<long long>(m_options.offset));
     std::fflush(stderr);
-    return m_server->listen_after_bind();
+    return m_loop->run();
 }
 
 void TimeServer::stop() {
-    m_server->stop();
+    m_loop->stop();
 }
 
 }  // namespace pelmora

@@ -1,6 +1,7 @@
-// TimeServer: the small HTTP time service the daily reward asks. GET "/time.php" is answered
-// with the current seconds since the epoch (plus an offset, for trying days ahead) as decimal
-// text; every other request gets 404. One log line per request.
+// TimeServer: the small HTTP time service the daily reward asks. GET (or HEAD) "/time.php" is
+// answered with the current seconds since the epoch (plus an offset, for trying days ahead) as
+// decimal text; every other request gets 404. One log line per request. The HTTP side, and how
+// it holds against clients that are slow or hostile, is HttpLoop's.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +9,9 @@
 #include <memory>
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace pelmora {
+
+class HttpLoop;
 
 struct TimeServerOptions {
     std::string bind = "127.0.0.1";
@@ -45,7 +44,7 @@ public:
 private:
     TimeServerOptions m_options;
     Clock m_clock;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<HttpLoop> m_loop;
     int m_port = 0;
 };
 

@@ -1,0 +1,130 @@
+// pelmora_busy_frame: the game's side of the drawing figures. The busy moment of play of
+// bench/busy_play_field.cpp, drawn frame after frame as the game draws it: the engine's platform
+// opens the game's own window (or, in software, the headless platform's surface), and every
+// frame is the scene's visit, the renderer's queue, sort and batching, and a present.
+//
+// It prints the median of the per-frame times in the same form as pelmora_busy_floor, the bare
+// SDL program that draws the same moment by hand; pelmora_floor_ratio runs the two in turn.
+//
+//   pelmora_busy_frame [--renderer=opengl|software] [--frames=N] [--warmup=N] [--shot=FILE.png]
+#include <SDL.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/bench_world.h"
+#include "bench/busy_play_field.h"
+#include "engine/core/director.h"
+#include "engine/render/image.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sdl_render_device.h"
+#include "engine/scene/scene.h"
+
+namespace {
+
+constexpr eng::Color4B kClear{0, 0, 0, 255};
+
+struct Options {
+    bool opengl = false;
+    int frames = 300;
+    int warmup = 30;
+    std::string shot;
+};
+
+// User and system time of the whole process, every thread of the GL driver included.
+double processCpuMicros() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e6 +
+           double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec);
+}
+
+bool readOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&a](const char* prefix) -> const char* {
+            const size_t n = std::strlen(prefix);
+            return a.compare(0, n, prefix) == 0 ? a.c_str() + n : nullptr;
+        };
+        if (a == "--renderer=opengl") {
+            o.opengl = true;
+        } else if (a == "--renderer=software") {
+            o.opengl = false;
+        } else if (const char* v = value("--frames=")) {
+            o.frames = std::atoi(v);
+        } else if (const char* v = value("--warmup=")) {
+            o.warmup = std::atoi(v);
+        } else if (const char* v = value("--shot=")) {
+            o.shot = v;
+        } else {
+            std::fprintf(stderr, "pelmora_busy_frame: unknown argument '%s'\n", a.c_str());
+            return false;
+        }
+    }
+    return o.frames > 0 && o.warmup >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!readOptions(argc, argv, o)) return 2;
+    bench::useOpenGl(o.opengl);
+    bench::BenchWorld& w = bench::freshWorld();
+    eng::SdlRenderDevice& device = *w.device;
+    const bench::BusyPlayField field = bench::buildBusyPlayField();
+    const eng::Size pixels = device.getOutputSize();
+    const float s = pixels.width / eng::Director::getInstance()->getWinSize().width;
+    const eng::AffineTransform toDevice{s, 0.f, 0.f, -s, 0.f, pixels.height};
+    eng::Renderer renderer;
+    auto draw = [&] {
+        renderer.beginFrame();
+        field.scene->visit(renderer, eng::AffineTransform::identity(), 255);
+        renderer.render(device, toDevice, kClear);
+    };
+
+    if (!o.shot.empty()) {
+        draw();
+        eng::Image image;
+        std::string error;
+        if (!device.readPixels(image) || !eng::saveImagePng(image, o.shot, &error)) {
+            std::fprintf(stderr, "pelmora_busy_frame: cannot write %s: %s\n", o.shot.c_str(),
+                         error.c_str());
+            return 1;
+        }
+    }
+
+    std::vector<double> micros;
+    micros.reserve(size_t(o.frames));
+    double cpuStart = 0.0;
+    for (int i = 0; i < o.warmup + o.frames; ++i) {
+        if (i == o.warmup) cpuStart = processCpuMicros();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        const auto start = std::chrono::steady_clock::now();
+        draw();
+        device.present();
+        const auto end = std::chrono::steady_clock::now();
+        if (i >= o.warmup)
+            micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    const double cpu = (processCpuMicros() - cpuStart) / o.frames;
+    std::nth_element(micros.begin(), micros.begin() + long(micros.size() / 2), micros.end());
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(device.getSdlRenderer(), &info);
+    std::printf(
+        "busy frame: median %.1f us over %d frames, cpu %.1f us a frame (%s, %dx multisampling); "
+        "%zu device calls, "
+        "%zu vertices\n",
+        micros[micros.size() / 2], o.frames, cpu, info.name, device.getMultisamples(),
+        renderer.lastDeviceCalls(), renderer.lastVertexCount());
+    return 0;
+}
