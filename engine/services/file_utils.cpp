@@ -190,6 +190,17 @@ std::string FileUtils::getResourceRoot() const {
     return m_root;
 }
 
+void FileUtils::setResourcesComplete(bool complete) {
+    std::lock_guard lock(m_mutex);
+    if (complete && !m_complete) m_failed.clear();
+    m_complete = complete;
+}
+
+bool FileUtils::resourcesComplete() const {
+    std::lock_guard lock(m_mutex);
+    return m_complete;
+}
+
 bool FileUtils::isSafeRelativePath(const std::string& relative) {
     if (relative.empty() || relative.front() == '/') return false;
     if (relative.find('\\') != std::string::npos) return false;
