@@ -1,5 +1,6 @@
 #include "automation/scene_commands.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "automation/state_dump.h"
 #include "engine/base/log.h"
 #include "engine/base/state_fields.h"
+#include "engine/core/director.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/node.h"
 #include "engine/ui/pressables.h"
@@ -54,12 +56,22 @@ std::string ordinal(long long n) {
     return std::to_string(n) + suffix;
 }
 
-// The `wanted`-th pressable showing `image`, topmost first; `seen` counts those that show it.
+// The `wanted`-th pressable on screen showing `image`, topmost first; `seen` counts those on
+// screen that show it.
 const eng::Pressable* findPressable(const std::vector<eng::Pressable>& pressables,
                                     const std::string& image, long long wanted, long long* seen) {
     *seen = 0;
     for (const eng::Pressable& pressable : pressables)
-        if (pressable.image == image && ++*seen == wanted) return &pressable;
+        if (pressable.image == image && SceneCommands::isOnScreen(pressable) && ++*seen == wanted)
+            return &pressable;
+    return nullptr;
+}
+
+// The first pressable showing `image` whose touch area lies wholly off screen, or null.
+const eng::Pressable* findOffScreen(const std::vector<eng::Pressable>& pressables,
+                                    const std::string& image) {
+    for (const eng::Pressable& pressable : pressables)
+        if (pressable.image == image && !SceneCommands::isOnScreen(pressable)) return &pressable;
     return nullptr;
 }
 
@@ -76,19 +88,36 @@ bool mayBeMoving(const eng::Node* node) {
     return false;
 }
 
+// A button off screen may be on its way in (a popup flying in): while one showing `image` moves,
+// press waits for it as for a button on screen that moves.
+bool anyMoving(const std::vector<eng::Pressable>& pressables, const std::string& image) {
+    for (const eng::Pressable& pressable : pressables)
+        if (pressable.image == image && mayBeMoving(pressable.node)) return true;
+    return false;
+}
+
+std::string describeRect(eng::Vec2 centre, eng::Size size) {
+    char text[96];
+    std::snprintf(text, sizeof text, "x %.0f to %.0f, y %.0f to %.0f", centre.x - size.width / 2.f,
+                  centre.x + size.width / 2.f, centre.y - size.height / 2.f,
+                  centre.y + size.height / 2.f);
+    return text;
+}
+
 void press(ScriptRunner& runner, const Args& args) {
     long long wanted = 1;
     if (args.size() > 1) ScriptRunner::parseCount(args[1], &wanted);
     std::vector<eng::Pressable> pressables = eng::Pressables::now();
     long long seen = 0;
     const eng::Pressable* target = findPressable(pressables, args[0], wanted, &seen);
-    for (int frame = 0; target && frame < kMaxSettleFrames; ++frame) {
-        if (!mayBeMoving(target->node)) break;
-        const eng::Vec2 before = target->centre;
+    for (int frame = 0; frame < kMaxSettleFrames; ++frame) {
+        if (target ? !mayBeMoving(target->node) : !anyMoving(pressables, args[0])) break;
+        const bool found = target != nullptr;
+        const eng::Vec2 before = found ? target->centre : eng::Vec2{};
         runner.runFrames(1);
         pressables = eng::Pressables::now();
         target = findPressable(pressables, args[0], wanted, &seen);
-        if (target && target->centre.x == before.x && target->centre.y == before.y) break;
+        if (found && target && target->centre.x == before.x && target->centre.y == before.y) break;
     }
     if (target) {
         runner.tap(target->centre.x, target->centre.y);
@@ -96,17 +125,32 @@ void press(ScriptRunner& runner, const Args& args) {
     }
     std::string list;
     for (const eng::Pressable& pressable : pressables)
-        list += (list.empty() ? "" : ", ") + describeImage(pressable.image);
-    std::string reason = "press: no " + (wanted > 1 ? ordinal(wanted) + " " : std::string()) + "'" +
-                         args[0] + "' can be pressed now";
-    if (wanted > 1 && seen > 0) reason += " (" + std::to_string(seen) + " can)";
+        if (SceneCommands::isOnScreen(pressable))
+            list += (list.empty() ? "" : ", ") + describeImage(pressable.image);
+    std::string reason;
+    if (const eng::Pressable* outside = findOffScreen(pressables, args[0])) {
+        // A finger cannot reach it: tapping there would land on nothing the player sees.
+        const eng::Director* director = eng::Director::getInstance();
+        const eng::Size visible = director->getVisibleSize();
+        const eng::Vec2 origin = director->getVisibleOrigin();
+        reason = "press: '" + args[0] + "' lies wholly outside the visible area (its touch area " +
+                 describeRect(outside->centre, outside->size) + ", the visible area " +
+                 describeRect({origin.x + visible.width / 2.f, origin.y + visible.height / 2.f},
+                              visible) +
+                 ")";
+        if (seen > 0) reason += "; " + std::to_string(seen) + " on screen";
+    } else {
+        reason = "press: no " + (wanted > 1 ? ordinal(wanted) + " " : std::string()) + "'" +
+                 args[0] + "' can be pressed now";
+        if (wanted > 1 && seen > 0) reason += " (" + std::to_string(seen) + " can)";
+    }
     reason += "; pressable now: " + (list.empty() ? std::string("nothing") : list);
     runner.fail(ScriptRunner::kNotFound, reason);
 }
 
 void writeButtons(eng::JsonWriter& w) {
     w.StartArray();
-    for (const eng::Pressable& pressable : eng::Pressables::now()) {
+    for (const eng::Pressable& pressable : SceneCommands::onScreenPressables()) {
         w.StartObject();
         w.Key("image");
         if (pressable.image.empty()) {
@@ -124,6 +168,24 @@ void writeButtons(eng::JsonWriter& w) {
 }
 
 }  // namespace
+
+bool SceneCommands::isOnScreen(const eng::Pressable& pressable) {
+    const eng::Director* director = eng::Director::getInstance();
+    const eng::Vec2 origin = director->getVisibleOrigin();
+    const eng::Size visible = director->getVisibleSize();
+    const float halfW = pressable.size.width / 2.f, halfH = pressable.size.height / 2.f;
+    // Strictly: an area that only meets the edge has no part a finger could touch.
+    return pressable.centre.x + halfW > origin.x &&
+           pressable.centre.x - halfW < origin.x + visible.width &&
+           pressable.centre.y + halfH > origin.y &&
+           pressable.centre.y - halfH < origin.y + visible.height;
+}
+
+std::vector<eng::Pressable> SceneCommands::onScreenPressables() {
+    std::vector<eng::Pressable> pressables = eng::Pressables::now();
+    std::erase_if(pressables, [](const eng::Pressable& p) { return !isOnScreen(p); });
+    return pressables;
+}
 
 void SceneCommands::install(ScriptRunner& runner) {
     runner.registerCommand("press", {"press IMAGE [N]", 1, 2,

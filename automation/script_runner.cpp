@@ -2,6 +2,8 @@
 // script / running and failing / fingers and frames / writing lines and files.
 #include "automation/script_runner.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -186,14 +188,26 @@ bool ScriptRunner::parseCount(const std::string& text, long long* out) {
 
 bool ScriptRunner::load(const std::string& path) {
     std::string reason;
-    std::optional<std::string> text =
-        eng::FileUtils::readFile(path, eng::FileKind::Script, &reason);
+    std::optional<std::string> text;
+    // "-" and /dev/stdin read what was piped or typed in, under the size cap of a script file.
+    // Any other FIFO or device stays refused: nothing says it will ever end.
+    const bool standardInput = path == kStandardInput || path == "/dev/stdin";
+    const std::string name = path == kStandardInput ? "(standard input)" : path;
+    if (standardInput) {
+        if (::isatty(STDIN_FILENO))
+            std::fprintf(stderr,
+                         "pelmora: reading the script from the terminal; end it with "
+                         "Ctrl-D\n");
+        text = eng::FileUtils::readStandardInput(eng::FileKind::Script, &reason);
+    } else {
+        text = eng::FileUtils::readFile(path, eng::FileKind::Script, &reason);
+    }
     if (!text) {
         m_commands.clear();
-        m_errors.assign(1, eng::printable(path + ": cannot read the script (" + reason + ")"));
+        m_errors.assign(1, eng::printable(name + ": cannot read the script (" + reason + ")"));
         return false;
     }
-    return parse(*text, path);
+    return parse(*text, name);
 }
 
 bool ScriptRunner::parse(const std::string& text, const std::string& fileName) {

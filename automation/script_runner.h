@@ -72,8 +72,12 @@ public:
 
     void registerCommand(const std::string& name, CommandSyntax syntax);
 
+    // The path that names standard input (as /dev/stdin does).
+    static constexpr const char* kStandardInput = "-";
+
     // Reads and checks the script; false when it cannot be read or has malformed lines
-    // (errors() names the first kReportedErrors and then counts the rest).
+    // (errors() names the first kReportedErrors and then counts the rest). "-" and /dev/stdin
+    // read standard input to its end (a pipe, a terminal), bounded as a file.
     bool load(const std::string& path);
     bool parse(const std::string& text, const std::string& fileName);
     const std::vector<std::string>& errors() const { return m_errors; }

@@ -13,6 +13,8 @@
 
 #include <SDL.h>
 
+#include <memory>
+
 #include "bench/bench_world.h"
 #include "bench/busy_play_field.h"
 #include "engine/core/director.h"
@@ -43,14 +45,12 @@ struct Field {
     eng::Renderer renderer;
 };
 
-Field& field() {
-    static Field* s_field = [] {
-        world();
-        auto* f = new Field;
-        f->field = buildBusyPlayField();
-        return f;
-    }();
-    return *s_field;
+// Built again for each benchmark run, on a fresh world: the untimed part.
+std::unique_ptr<Field> freshField() {
+    freshWorld();
+    auto f = std::make_unique<Field>();
+    f->field = buildBusyPlayField();
+    return f;
 }
 
 void setCounters(benchmark::State& state, const Field& f, size_t calls, size_t vertices) {
@@ -61,7 +61,8 @@ void setCounters(benchmark::State& state, const Field& f, size_t calls, size_t v
 }
 
 void DrawFrameEngine(benchmark::State& state) {
-    Field& f = field();
+    const std::unique_ptr<Field> fresh = freshField();
+    Field& f = *fresh;
     eng::SdlRenderDevice& device = *world().device;
     const eng::AffineTransform toDevice = designToDevice(device);
     eng::Scene* scene = f.field.scene.get();
@@ -75,7 +76,8 @@ void DrawFrameEngine(benchmark::State& state) {
 }
 
 void DrawFrameUnread(benchmark::State& state) {
-    Field& f = field();
+    const std::unique_ptr<Field> fresh = freshField();
+    Field& f = *fresh;
     eng::SdlRenderDevice& device = *world().device;
     if (world().opengl) {
         state.SkipWithError("headless only");

@@ -38,7 +38,7 @@ double millisSince(Clock::time_point start) {
 }
 
 void PreloadMainThread(benchmark::State& state) {
-    world();
+    freshWorld();
     const eng::ValueMap list =
         eng::FileUtils::getInstance()->getValueMapFromFile(CGameLoading::kListFile);
     const auto entries = CGameLoading::EntriesOf(list, CGameLoading::kListFile);
@@ -58,7 +58,7 @@ void PreloadMainThread(benchmark::State& state) {
 }
 
 void PreloadLoading(benchmark::State& state) {
-    world();
+    freshWorld();
     eng::TextureCache* cache = eng::TextureCache::getInstance();
     eng::MainThreadQueue& queue = eng::MainThreadQueue::getInstance();
     double mainMs = 0;

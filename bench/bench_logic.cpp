@@ -9,6 +9,7 @@
 // The blade is still, so every object is tested against it and none is cut.
 #include <benchmark/benchmark.h>
 
+#include "app/AppDelegate.h"
 #include "app/GlobalState.h"
 #include "app/PlayOwner.h"
 #include "bench/bench_world.h"
@@ -53,8 +54,9 @@ void throwField(eng::Scene* scene, int count) {
 }
 
 void LogicFrame(benchmark::State& state) {
-    world();
-    PlayOwner game;  // owns the components below, as a play scene would
+    freshWorld();
+    LoadPlayFieldSheets();  // the fruit's pictures, as the game has them when a play scene opens
+    PlayOwner game;         // owns the components below, as a play scene would
     const int count = int(state.range(0));
     g_iLevel = -1;
     g_nPause = false;

@@ -36,7 +36,7 @@ eng::Layer* buildField(eng::Scene* scene, int count, bool bound) {
 }
 
 void RemoveNodes(benchmark::State& state, bool bound) {
-    world();
+    freshWorld();
     const int count = int(state.range(0));
     eng::RefPtr<eng::Scene> scene = eng::Scene::create();
     scene->onEnter();

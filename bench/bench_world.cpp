@@ -11,6 +11,7 @@
 #include "engine/platform/sdl_platform.h"
 #include "engine/render/sdl_render_device.h"
 #include "engine/services/file_utils.h"
+#include "tests/support/test_world.h"
 
 namespace bench {
 
@@ -54,15 +55,23 @@ BenchWorld& world() {
             std::fprintf(stderr, "pelmora_bench: the window has no OpenGL renderer\n");
             std::exit(1);
         }
-        eng::Director* director = eng::Director::getInstance();
-        director->setPlatform(w.platform);
-        director->setDesignResolutionSize(960.f, 640.f, eng::ResolutionPolicy::FixedWidth);
-        eng::FileUtils::getInstance()->setResourceRoot(PELMORA_RESOURCE_DIR);
         w.device = device;
         w.opengl = s_opengl;
         return w;
     }();
     return s_world;
+}
+
+BenchWorld& freshWorld() {
+    BenchWorld& w = world();
+    // Nothing of the last benchmark (its scene, records, textures, completions) meets the next.
+    test_support::ResetWorld();
+    eng::setLogLevel(eng::LogLevel::Warn);
+    eng::Director* director = eng::Director::getInstance();
+    director->setPlatform(w.platform);
+    director->setDesignResolutionSize(960.f, 640.f, eng::ResolutionPolicy::FixedWidth);
+    eng::FileUtils::getInstance()->setResourceRoot(PELMORA_RESOURCE_DIR);
+    return w;
 }
 
 }  // namespace bench

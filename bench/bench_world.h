@@ -18,7 +18,10 @@ struct BenchWorld {
 
 // Chosen by bench_main before the first world(): the OpenGL window instead of software.
 void useOpenGl(bool opengl);
-// Made on first use, kept until the process ends.
+// The platform and its device: made on first use, kept until the process ends.
 BenchWorld& world();
+// The world with everything process-wide reset (test_support::ResetWorld) and the director set
+// up on it again: where every benchmark starts, so that none sees what another left.
+BenchWorld& freshWorld();
 
 }  // namespace bench

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!readOptions(argc, argv, o)) return 2;
     bench::useOpenGl(o.opengl);
-    bench::BenchWorld& w = bench::world();
+    bench::BenchWorld& w = bench::freshWorld();
     eng::SdlRenderDevice& device = *w.device;
     const bench::BusyPlayField field = bench::buildBusyPlayField();
     const eng::Size pixels = device.getOutputSize();

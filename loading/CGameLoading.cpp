@@ -15,6 +15,7 @@
 namespace {
 
 constexpr const char* kLeaveKey = "LoadingSelect";
+constexpr const char* kWaitKey = "WaitForResources";
 
 }  // namespace
 
@@ -28,7 +29,7 @@ bool CGameLoading::init() {
     if (!Layer::init()) return false;
     initialize();
     PictureMgr();
-    readFile(kListFile);
+    readFileWhenComplete();
     return true;
 }
 
@@ -93,6 +94,22 @@ void CGameLoading::readFile(const char* path) {
                 });
         }
     }
+}
+
+void CGameLoading::readFileWhenComplete() {
+    if (eng::FileUtils::getInstance()->resourcesComplete()) {
+        readFile(kListFile);
+        return;
+    }
+    ENG_LOG("loading: waiting for the rest of the resources");
+    schedule(
+        [this](float dt) {
+            (void)dt;
+            if (!eng::FileUtils::getInstance()->resourcesComplete()) return;
+            unschedule(kWaitKey);
+            readFile(kListFile);
+        },
+        0.f, kWaitKey);
 }
 
 // --- Name rules ---

@@ -12,6 +12,10 @@
 // texture cache reports those too), and a "File_%d" key that is missing or holds no text (counted
 // at once, with a log line). A list with no entries, or no list at all, leaves a second later as
 // if its last load had just completed.
+//
+// Where part of the resources are still on their way (the web page fetches all but the main
+// menu's while the menu shows), the layer shows its picture and reads the list only once they
+// are all here: nothing it loads, and nothing after it, finds a file missing.
 #pragma once
 
 #include <optional>
@@ -30,7 +34,8 @@ class CGameLoading : public eng::Layer {
 public:
     static CGameLoading* create();
 
-    // The build, in this order: initialize, PictureMgr, readFile of the preload list.
+    // The build, in this order: initialize, PictureMgr, readFile of the preload list (at once,
+    // or once every resource is here).
     bool init() override;
     // Both counters back to 0.
     void initialize();
@@ -38,6 +43,9 @@ public:
     void PictureMgr();
     // Reads the list at `path` and starts every load; none is waited for.
     void readFile(const char* path);
+    // readFile of the preload list now if every resource is here, else at the first frame that
+    // finds them all.
+    void readFileWhenComplete();
     // Starts the load of the image of the sprite sheet `name`.
     void resolveString(const char* name);
     // Completion of a sheet's image `image`: adds the sheet's frames, then counts the entry.

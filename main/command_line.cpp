@@ -18,7 +18,11 @@ struct FlagInfo {
 const FlagInfo kFlags[] = {
     {"--help", nullptr, "show this list of flags and exit"},
     {"--headless", nullptr, "run without a window or sound card, every frame exactly 1/60 s"},
-    {"--script", "FILE", "play the scenario FILE (with --headless) and exit at its end"},
+    {"--script", "FILE",
+     "play the scenario FILE (with --headless) and exit at its end; '-' reads it from stdin"},
+    {"--autoplay", nullptr,
+     "the computer plays in the window: classic, unless --start names the game; clicks and"
+     " touches are ignored meanwhile"},
     {"--window", "WxH", "window size in points (default 640x360)"},
     {"--fullscreen", nullptr, "open the window full screen"},
     {"--data-dir", "DIR", "folder of the saves (default $XDG_DATA_HOME/pelmora)"},
@@ -32,6 +36,9 @@ const FlagInfo kFlags[] = {
     {"--quit-after-frames", "N", "end the game after N presented frames (start-up timing)"},
     {"--log-level", "LEVEL", "debug, info, warn, error or none (default info)"},
     {"--time-service", "URL", "base address of the time service (overrides the config file)"},
+    {"--multisample", "MODE",
+     "auto, on or off: 4x multisampling of the window (auto: on a graphics card, not on a"
+     " software rasteriser; overrides the config file)"},
 };
 
 bool parseInt(const std::string& text, int* out) {
@@ -146,6 +153,8 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (name == "--script") {
             o.scriptPath = value;
+        } else if (name == "--autoplay") {
+            o.autoplay = true;
         } else if (name == "--window") {
             if (!parseWindowSize(value, &o.windowWidth, &o.windowHeight))
                 return fail("--window '" + eng::printable(value) +
@@ -175,10 +184,23 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string>& args) {
                 return fail("--time-service '" + eng::printable(value) +
                             "': expected an http:// or https:// address with a host");
             o.timeService = value;
+        } else if (name == "--multisample") {
+            eng::Multisampling setting;
+            if (!eng::parseMultisampling(value, &setting))
+                return fail("--multisample '" + eng::printable(value) +
+                            "': expected auto, on or off");
+            o.multisampling = setting;
         }
     }
     if (!o.help && !o.scriptPath.empty() && !o.headless)
         return fail("--script runs only with --headless");
+    if (!o.help && o.autoplay && o.headless)
+        return fail(
+            "--autoplay plays in a window; a headless script turns the computer player on "
+            "with 'autoplay on'");
+    // The computer player has no menus to find its way through: it plays a classic game unless
+    // told which.
+    if (o.autoplay && o.start == StartMode::Menu) o.start = StartMode::Classic;
     result.ok = true;
     return result;
 }

@@ -11,25 +11,27 @@
 
 #include "app/GameStart.h"
 #include "engine/base/log.h"
+#include "engine/platform/multisampling.h"
 
 namespace pelmora {
 
 struct Options {
     bool help = false;
     bool headless = false;
-    std::string scriptPath;  // --script; empty: no scenario
+    std::string scriptPath;  // --script; empty: no scenario; "-": standard input
+    bool autoplay = false;   // --autoplay: the computer player plays in the window
     int windowWidth = 640;   // points
     int windowHeight = 360;
     bool fullscreen = false;
-    bool stats = false;
-    int quitAfterFrames = 0;  // --quit-after-frames: end after that many frames; 0: never  //
-                              // --stats: the frame-time readout, and the run's figures in the log
+    bool stats = false;       // --stats: the frame-time readout, and the run's figures in the log
+    int quitAfterFrames = 0;  // --quit-after-frames: end after that many frames; 0: never
     std::string dataDir;      // --data-dir; empty: the default data folder
     std::string resourceDir;  // --resources; empty: the default resource folder
     StartMode start = StartMode::Menu;
     int startLevel = 0;  // level number for StartMode::Level (1 or more)
     eng::LogLevel logLevel = eng::LogLevel::Info;
     std::optional<std::string> timeService;  // --time-service; unset: the config file decides
+    std::optional<eng::Multisampling> multisampling;  // --multisample; unset: the config decides
 };
 
 class CommandLine {

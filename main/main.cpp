@@ -1,10 +1,10 @@
 // pelmora: reads the flags and the config file, opens the window (or the headless target), the
-// audio, the resources and the saves, starts the game and runs it: in real time in a window, or
-// frame by frame through a scenario script when headless.
+// audio, the resources and the saves, starts the game and runs it: in real time in a window (with
+// --autoplay the computer plays it), or frame by frame through a scenario script when headless.
 //
 // Exit status: 0 at the end of the game or the script; 1 when the window cannot be opened; 2 for
-// a bad flag or a malformed script; 3 when a script's press finds nothing to press; 4 when a
-// script's write fails; 128 + N when signal N (SIGINT, SIGTERM) stopped a headless run.
+// a bad flag or a malformed script; 3 when a script's press finds nothing on screen to press; 4
+// when a script's write fails; 128 + N when signal N (SIGINT, SIGTERM) stopped a headless run.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +15,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameStart.h"
+#include "automation/autoplay/autoplay_platform.h"
 #include "automation/game_automation.h"
 #include "automation/headless_host.h"
 #include "automation/script_runner.h"
@@ -45,9 +46,9 @@ constexpr int kExitSignal = 128;  // + the signal that stopped a headless run, a
 // The generated icon at the size window systems scale best from; also the installed theme icon.
 constexpr const char* kWindowIcon = "icons/hicolor/128x128/apps/pelmora.png";
 
-// Flags win over the config file.
-void applyConfig(const pelmora::Options& options) {
-    pelmora::ConfigFile config({eng::AppConfig::kTimeService});
+// Flags win over the config file. Returns the window's multisampling setting.
+eng::Multisampling applyConfig(const pelmora::Options& options) {
+    pelmora::ConfigFile config({eng::AppConfig::kTimeService, eng::AppConfig::kMultisample});
     config.read(pelmora::ConfigFile::defaultPath());
     std::optional<std::string> timeService = options.timeService;
     const char* from = "--time-service";
@@ -70,6 +71,15 @@ void applyConfig(const pelmora::Options& options) {
     } else {
         ENG_DEBUG("no time service set: the daily reward counts days by the device clock");
     }
+
+    if (options.multisampling) return *options.multisampling;
+    eng::Multisampling multisampling = eng::Multisampling::Auto;
+    const std::optional<std::string> fromConfig = config.get(eng::AppConfig::kMultisample);
+    if (fromConfig && !eng::parseMultisampling(*fromConfig, &multisampling))
+        ENG_WARN("config: %s: multisample '%s' is not auto, on or off; auto is used",
+                 eng::printable(pelmora::ConfigFile::defaultPath()).c_str(),
+                 eng::printable(*fromConfig).c_str());
+    return multisampling;
 }
 
 }  // namespace
@@ -90,7 +100,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     eng::setLogLevel(options.logLevel);
-    applyConfig(options);
+    const eng::Multisampling multisampling = applyConfig(options);
 
     // --- The platform; a scenario is checked before anything opens ---
     std::unique_ptr<eng::HeadlessPlatform> headless;
@@ -134,6 +144,7 @@ int main(int argc, char** argv) {
     windowConfig.width = options.windowWidth;
     windowConfig.height = options.windowHeight;
     windowConfig.fullscreen = options.fullscreen;
+    windowConfig.multisampling = multisampling;
     if (!platform.open(windowConfig)) {
         std::fprintf(stderr, "pelmora: cannot open the %s (%d x %d); the log above says why\n",
                      headless ? "offscreen target" : "window", options.windowWidth,
@@ -162,8 +173,11 @@ int main(int argc, char** argv) {
     pelmora::LifecyclePlatform lifecycle(
         platform, [&app] { app.applicationDidEnterBackground(); },
         [&app] { app.applicationWillEnterForeground(); });
+    // --autoplay: the computer's finger joins the window's events, a person's fingers leave them.
+    std::unique_ptr<pelmora::AutoplayPlatform> autoplay;
+    if (options.autoplay) autoplay = std::make_unique<pelmora::AutoplayPlatform>(lifecycle);
     eng::Director* director = eng::Director::getInstance();
-    director->setPlatform(&lifecycle);
+    director->setPlatform(autoplay ? static_cast<eng::Platform*>(autoplay.get()) : &lifecycle);
     app.applicationDidFinishLaunching();
     // After the launch, which turns the readout off as the game's own start-up does.
     if (options.stats) director->setDisplayStats(true);

@@ -1,7 +1,11 @@
 // pelmora in a browser page: the same game on the web back ends. The page (web/index.html)
-// holds the canvas; the resources are packed beside the code and mounted at /resources before
-// main() runs. The browser's frame callback runs the director's frames; main() returns at once
-// and the page keeps running.
+// holds the canvas. The browser's frame callback runs the director's frames; main() returns at
+// once and the page keeps running.
+//
+// The resources come in two packages mounted at /resources: the one the main menu needs
+// (pelmora.data) is there before main() runs; the page fetches the rest (pelmora-rest.data, see
+// pelmora_api.js) once the menu shows and then calls pelmora_rest_arrived(). Until then the file
+// utilities report the resources incomplete, and the loading screen waits.
 //
 // The daily reward's time service is named in the page's address, as the desktop's
 // --time-service flag names it: index.html?time_service=/ asks the page's own origin for
@@ -17,6 +21,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "audio/CGameMusic.h"
 #include "automation/game_automation.h"
 #include "automation/state_dump.h"
 #include "engine/audio/audio_engine.h"
@@ -107,6 +112,17 @@ EMSCRIPTEN_KEEPALIVE double pelmora_frames() {
     return static_cast<double>(eng::Director::getInstance()->getTotalFrames());
 }
 
+// The page has added the rest of the resources under /resources. The sounds the start could not
+// preload are preloaded now, so the play scene's first ones are decoded before they are needed.
+EMSCRIPTEN_KEEPALIVE void pelmora_rest_arrived() {
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    if (files->resourcesComplete()) return;
+    files->setResourcesComplete(true);
+    ENG_LOG("web: the rest of the resources arrived");
+    CGameMusic::getInstance()->ProloadEff();
+    CGameMusic::getInstance()->ProloadMusic();
+}
+
 // The frame-time readout (as the desktop's --stats and F3), for the page's "?stats".
 EMSCRIPTEN_KEEPALIVE void pelmora_show_stats(int show) {
     eng::Director::getInstance()->setDisplayStats(show != 0);
@@ -122,6 +138,7 @@ int main() {
         return 1;
     }
     eng::FileUtils::getInstance()->setResourceRoot(kResources);
+    eng::FileUtils::getInstance()->setResourcesComplete(false);
     eng::AudioEngine::setPathResolver([](const std::string& file) {
         return eng::FileUtils::getInstance()->fullPathForFilename(file);
     });

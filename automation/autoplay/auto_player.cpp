@@ -36,6 +36,10 @@ constexpr float kSameObject = 90.f;   // a picture further than this from where 
 constexpr double kLostPenalty = 20.;  // a fruit let fall costs a life: worth a lot of score
 constexpr double kWaitCost = 0.004;   // per frame waited, so that equal swipes go now
 constexpr std::array<int, 14> kWaits = {2, 4, 6, 9, 12, 16, 20, 25, 30, 40, 50, 60, 75, 90};
+// Frame times believed as they come, between these bounds (seconds), with this weight each.
+constexpr float kShortestFrame = 1.f / 1000.f;
+constexpr float kLongestFrame = 0.25f;
+constexpr float kFrameTimeWeight = 0.1f;
 
 // The node's box in world (design) points.
 eng::Rect worldBox(const eng::Node* node) {
@@ -161,7 +165,20 @@ bool AutoPlayer::mayPlan(const Sight& sight) const {
                        [](const SeenObject& object) { return !isBomb(object.kind); });
 }
 
+void AutoPlayer::followFrameTime(float frameTime) {
+    // A first frame (no time yet) or a stall (a dragged window) says nothing of the frame rate.
+    if (!(frameTime > kShortestFrame && frameTime < kLongestFrame)) return;
+    // A frame as long as the belief leaves it exactly as it is (headless, 1/60 s for ever).
+    const float smoothed = frameTime == m_frameTime ? frameTime
+                                                    : (1.f - kFrameTimeWeight) * m_frameTime +
+                                                          kFrameTimeWeight * frameTime;
+    if (smoothed == m_frameTime) return;
+    m_frameTime = smoothed;
+    m_planner.setFrameTime(m_frameTime);
+}
+
 std::vector<FingerAction> AutoPlayer::step(const Sight& sight) {
+    followFrameTime(sight.frameTime);
     if (!sight.playing) {
         forget();
         return release();
@@ -236,6 +253,7 @@ Sight lookAtPlayField() {
     Sight sight;
     eng::Director* director = eng::Director::getInstance();
     sight.frame = static_cast<long long>(director->getTotalFrames());
+    sight.frameTime = director->getDeltaTime();
     sight.visible = eng::Rect(director->getVisibleOrigin(), director->getVisibleSize());
     const PlayView view = PlayView::find();
     sight.playing = view.running() && !g_nPause && !g_bGameEnd;
@@ -264,30 +282,33 @@ std::vector<eng::Rect> buttonsOverPlayField() {
     return buttons;
 }
 
+eng::PlatformEvent fingerEvent(const FingerAction& action, eng::Vec2 windowPoint) {
+    eng::PlatformEvent event;
+    switch (action.type) {
+        case FingerAction::Type::Down:
+            event.type = eng::PlatformEvent::Type::FingerDown;
+            break;
+        case FingerAction::Type::Move:
+            event.type = eng::PlatformEvent::Type::FingerMove;
+            break;
+        case FingerAction::Type::Up:
+            event.type = eng::PlatformEvent::Type::FingerUp;
+            break;
+    }
+    event.finger = 0;
+    event.x = windowPoint.x;
+    event.y = windowPoint.y;
+    return event;
+}
+
 }  // namespace autoplay
 
 namespace {
 
 void inject(ScriptRunner& runner, const std::vector<autoplay::FingerAction>& actions) {
-    for (const autoplay::FingerAction& action : actions) {
-        eng::PlatformEvent event;
-        switch (action.type) {
-            case autoplay::FingerAction::Type::Down:
-                event.type = eng::PlatformEvent::Type::FingerDown;
-                break;
-            case autoplay::FingerAction::Type::Move:
-                event.type = eng::PlatformEvent::Type::FingerMove;
-                break;
-            case autoplay::FingerAction::Type::Up:
-                event.type = eng::PlatformEvent::Type::FingerUp;
-                break;
-        }
-        const eng::Vec2 window = runner.host().designToWindow(action.at);
-        event.finger = 0;
-        event.x = window.x;
-        event.y = window.y;
-        runner.host().injectEvent(event);
-    }
+    for (const autoplay::FingerAction& action : actions)
+        runner.host().injectEvent(
+            autoplay::fingerEvent(action, runner.host().designToWindow(action.at)));
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 // down, swipes and lifts.
 //
 // How it plays. It follows each picture from frame to frame and fits its motion to the last few
-// sightings (main/motion_fit.h). While the finger is up it weighs, every frame, the best swipe it
-// could start now against the best ones it could start a little later (main/swipe_planner.h):
-// waiting lets a wave rise and gather near the top of its arc, where fruit is slow and close
-// together and one stroke cuts several inside the combo window; waiting too long lets fruit fall
-// out of reach. A swipe whose path a newly seen bomb would cross is abandoned at once (the finger
-// lifts).
+// sightings (motion_fit.h). Everything it sees and plans counts in frames, whatever they last:
+// the game moves an object at most one step per frame, so in a window a slower frame rate shows
+// as faster motion per frame, which the fit measures like any other. While the finger is up it
+// weighs, every frame, the best swipe it could start now against the best ones it could start a
+// little later (swipe_planner.h): waiting lets a wave rise and gather near the top of its arc,
+// where fruit is slow and close together and one stroke cuts several inside the combo window;
+// waiting too long lets fruit fall out of reach. A swipe whose path a newly seen bomb would cross
+// is abandoned at once (the finger lifts).
 //
 // What it knows of the rules it reads from the game: which kinds are bombs, what a combo pays and
 // how long its window stays open, and where the buttons are (from the running scene's nodes).
@@ -24,6 +26,7 @@
 #include "automation/autoplay/motion_fit.h"
 #include "automation/autoplay/swipe_planner.h"
 #include "engine/base/geometry.h"
+#include "engine/platform/platform.h"
 
 namespace pelmora {
 
@@ -42,6 +45,7 @@ struct SeenObject {
 
 struct Sight {
     long long frame = 0;              // frames run so far: the sighting shows the end of that frame
+    float frameTime = 1.f / 60.f;     // game seconds that frame lasted (in a window: wall time)
     bool playing = false;             // a game is on: not paused, not over
     eng::Rect visible;                // the visible area, design points
     std::vector<SeenObject> objects;  // every object on screen, in the order it was thrown
@@ -53,6 +57,10 @@ struct FingerAction {
     Type type = Type::Move;
     eng::Vec2 at;  // design points
 };
+
+// The platform event of finger 0 that `action` is, at `windowPoint` (window points, origin top
+// left: `action.at` converted).
+eng::PlatformEvent fingerEvent(const FingerAction& action, eng::Vec2 windowPoint);
 
 // --- The player ---
 
@@ -99,7 +107,12 @@ private:
     void forget();
 
     float m_gravity = kFirstGravity;  // points per frame per frame, as last seen on a long track
-    int m_pendingRemovals = 0;        // objects that vanished and may still block the next scans
+    // How long frames last, smoothed over the last dozen or so: everything it plans counts in
+    // frames, and the combo window, which the game counts in seconds, holds fewer of them at a
+    // lower frame rate. Headless every frame is 1/60 s and this never changes.
+    float m_frameTime = 1.f / 60.f;
+    void followFrameTime(float frameTime);
+    int m_pendingRemovals = 0;  // objects that vanished and may still block the next scans
 
     SwipePlanner m_planner;  // weighs the swipes on each sighting
     Plan m_now;              // the best swipe that could start now, while later ones are weighed

@@ -74,7 +74,7 @@ void scorePlan(Plan& plan, SwipePlanner& planner, std::span<const size_t> fruit,
         // The game takes one cut object out of its list per frame and scans nothing behind it
         // meanwhile: cuts after this one count only once those have gone.
         nextFree = t + cutsNow + 1;
-        if (windowStart < 0 || t > windowStart + kComboFrames - 1) {
+        if (windowStart < 0 || t > windowStart + planner.comboFrames() - 1) {
             plan.bonus += comboReward(windowCuts).bonus;
             windowStart = t;
             windowCuts = 0;

@@ -27,6 +27,7 @@
 namespace pelmora::autoplay {
 
 inline constexpr float kFramesPerSecond = 60.f;  // headless frames: exactly 1/60 s each
+inline constexpr float kHeadlessFrameTime = 1.f / kFramesPerSecond;
 
 // --- Swipe geometry ---
 
@@ -35,9 +36,14 @@ inline constexpr float kMinStep = 6.f;   // a move this long surely counts as mo
 inline constexpr float kLeadIn = 40.f;   // the finger goes down this far before the first fruit
 static_assert(int(kMinStep * kMinStep) > CPlayer::kMoveThresholdSq,
               "a swipe's moves must be long enough for the blade to count as moving");
-// Cuts within this many frames share a combo window: the game's window, less its last frame,
-// which a prediction a frame late would miss.
-inline constexpr int kComboFrames = int(CFruitManage::kComboWindow * kFramesPerSecond + 0.5f) - 1;
+// Cuts within this many frames share a combo window when frames last `frameTime` seconds: the
+// game's window (counted in game time) in whole frames, less its last frame, which a prediction
+// a frame late would miss. At least one: a frame's cuts always share a window.
+constexpr int comboFramesAt(float frameTime) {
+    const int frames = int(CFruitManage::kComboWindow / frameTime + 0.5f) - 1;
+    return frames < 1 ? 1 : frames;
+}
+inline constexpr int kComboFrames = comboFramesAt(kHeadlessFrameTime);
 inline constexpr int kMaxSwipeFrames = 30;  // longest swipe
 inline constexpr int kLookAhead = 150;      // frames ahead it reasons about
 
@@ -95,6 +101,10 @@ public:
     // Plans from now on are for these things (kept by reference: they must outlive the plans).
     void look(std::span<const Thing> things, const eng::Rect& visible, int blockedUntil = 0,
               std::span<const eng::Rect> buttons = {});
+    // How long a frame lasts from now on (seconds; headless frames until set): the combo window
+    // is game time, so the frames it holds depend on the frame rate.
+    void setFrameTime(float seconds) { m_comboFrames = comboFramesAt(seconds); }
+    int comboFrames() const { return m_comboFrames; }
     // planSwipe(things, visible, start, blockedUntil, buttons) of the last look; the plan stays
     // valid until the next call.
     const Plan& plan(int start);
@@ -141,6 +151,7 @@ private:
     eng::Rect m_reach;
     int m_blockedUntil = 0;
     std::span<const eng::Rect> m_buttons;
+    int m_comboFrames = kComboFrames;
     std::vector<size_t> m_bombs;  // indices in m_things
     std::vector<size_t> m_fruit;  // the fruit that may be cut (seen twice or more), by index
 

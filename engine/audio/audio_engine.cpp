@@ -149,8 +149,13 @@ float AudioEngine::getVolume(int id) {
 bool AudioEngine::preload(const std::string& file) {
     const std::string path = resolvePath(file);
     if (path.empty()) {
-        ENG_WARN("audio: cannot preload \"%s\": no such sound under the resource root",
-                 file.c_str());
+        if (!FileUtils::getInstance()->resourcesComplete()) {
+            // Not fetched yet: it is read when it first plays, or preloaded again later.
+            ENG_DEBUG("audio: \"%s\" is not here yet; not preloaded", file.c_str());
+        } else {
+            ENG_WARN("audio: cannot preload \"%s\": no such sound under the resource root",
+                     file.c_str());
+        }
         return false;
     }
     return getBackend()->preload(path);

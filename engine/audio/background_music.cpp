@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
+#include "engine/services/file_utils.h"
 
 namespace eng {
 
@@ -31,6 +32,11 @@ std::string resolveTrack(const std::string& file, const char* what) {
 }  // namespace
 
 bool BackgroundMusic::preloadBackgroundMusic(const std::string& file) {
+    if (!FileUtils::getInstance()->resourcesComplete() && AudioEngine::resolvePath(file).empty()) {
+        // Not fetched yet: it is read when it first plays, or preloaded again later.
+        ENG_DEBUG("audio: music \"%s\" is not here yet; not preloaded", file.c_str());
+        return false;
+    }
     const std::string path = resolveTrack(file, "preload");
     return !path.empty() && AudioEngine::getBackend()->preloadMusic(path);
 }

@@ -13,6 +13,9 @@ public:
     // Base address of the network time service ("http://host:port"); empty when none is set,
     // and then the clock service reads the device clock.
     static constexpr const char* kTimeService = "time_service";
+    // Multisampling of the window: "auto", "on" or "off" (read by the executable as it opens the
+    // window; the game itself never reads it).
+    static constexpr const char* kMultisample = "multisample";
 
     static AppConfig& getInstance();
 

@@ -23,6 +23,10 @@ void AutoreleasePool::clear() {
     std::vector<Ref*> draining;
     draining.swap(m_objects);
     for (Ref* object : draining) object->release();
+    // The pool keeps its room for the next frame unless a release filled it anew: regrowing a
+    // list of 100,000 each frame is a run of ever larger blocks from the allocator.
+    draining.clear();
+    if (m_objects.empty()) m_objects.swap(draining);
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {

@@ -264,6 +264,7 @@ void Director::queueStatsReadout() {
     const float pixel = 2.f / devicePerDesign;
     const Vec2 origin = getVisibleOrigin();
     const Size size = DebugText::measure(m_readout, pixel);
+    m_renderer->beginUncounted();  // the readout shows the scene's figures, not its own
     DebugText::queue(*m_renderer, 1e9f, m_readout,
                      {origin.x + pixel * 2.f, origin.y + size.height + pixel * 2.f}, pixel,
                      Color4B{255, 255, 255, 255});

@@ -65,6 +65,8 @@ struct Scheduler::Impl {
     bool updating = false;
     size_t removedUpdates = 0;  // entries marked removed, still in the vectors
     size_t removedTimers = 0;
+    std::vector<std::unique_ptr<UpdateEntry>> spareUpdates;  // empty; room kept for compact()
+    std::vector<std::unique_ptr<Timer>> spareTimers;
     uint64_t frame = 1;  // the current frame; see beginFrame()
     // True when update() has run since the last beginFrame(); true at first, so that what
     // was scheduled before the first step counts in it.
@@ -184,8 +186,13 @@ void splitRemoved(std::vector<std::unique_ptr<Entry>>& entries,
 
 void Scheduler::Impl::compact(bool force) {
     if (updating) return;
+    // The lists of the dead reuse the room of the last compaction: growing a list of 50,000
+    // afresh each time asks the allocator for ever larger blocks, and glibc sorts every small
+    // block freed so far before it hands out a large one.
     std::vector<std::unique_ptr<UpdateEntry>> deadUpdates;
     std::vector<std::unique_ptr<Timer>> deadTimers;
+    deadUpdates.swap(spareUpdates);
+    deadTimers.swap(spareTimers);
     if (removedUpdates > 0 && (force || removedUpdates * 2 > updates.size())) {
         splitRemoved(updates, deadUpdates);
         removedUpdates = 0;
@@ -194,7 +201,12 @@ void Scheduler::Impl::compact(bool force) {
         splitRemoved(timers, deadTimers);
         removedTimers = 0;
     }
-    // deadTimers (and their captured objects) go here, with the vectors already consistent.
+    // The dead (and their captured objects) go here, with the vectors already consistent; a
+    // destructor that comes back here finds no spare room and makes its own.
+    deadUpdates.clear();
+    deadTimers.clear();
+    if (spareUpdates.capacity() < deadUpdates.capacity()) spareUpdates.swap(deadUpdates);
+    if (spareTimers.capacity() < deadTimers.capacity()) spareTimers.swap(deadTimers);
 }
 
 // --- Public interface ---

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/geometry.h"
+#include "engine/platform/multisampling.h"
 
 namespace eng {
 
@@ -38,6 +39,7 @@ struct WindowConfig {
     int width = 640;   // points
     int height = 360;  // points
     bool fullscreen = false;
+    Multisampling multisampling = Multisampling::Auto;  // of an OpenGL window
 };
 
 class Platform {

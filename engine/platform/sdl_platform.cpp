@@ -1,6 +1,7 @@
 #include "engine/platform/sdl_platform.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PELMORA_LEAK_CHECKED 1
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/platform/multisampling.h"
 #include "engine/render/image.h"
 #include "engine/render/sdl_render_device.h"
 #include "engine/services/file_utils.h"
@@ -60,6 +62,32 @@ SdlPlatform::~SdlPlatform() {
     close();
 }
 
+namespace {
+// The GL_RENDERER string of the context current on this thread ("llvmpipe (LLVM 15.0.6, 256
+// bits)", "NVIDIA GeForce ..."); empty without one.
+std::string currentGlRenderer() {
+    if (!SDL_GL_GetCurrentContext()) return "";
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* renderer = getString ? getString(GL_RENDERER) : nullptr;
+    return renderer ? std::string(reinterpret_cast<const char*>(renderer)) : std::string();
+}
+}  // namespace
+
+bool SdlPlatform::openWindow(const WindowConfig& config, Uint32 flags, int multisamples) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisamples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisamples);
+    m_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+    if (!m_window) return false;
+    m_device = SdlRenderDevice::createForWindow(m_window);
+    keepLoadedLibrariesForLeakCheck();  // the GL driver, even when it is given up here
+    if (m_device) return true;
+    SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+    return false;
+}
+
 bool SdlPlatform::open(const WindowConfig& config) {
     // Touches arrive as finger events; the mouse must not be turned into touches either.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -70,42 +98,57 @@ bool SdlPlatform::open(const WindowConfig& config) {
     m_videoInitialised = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // An OpenGL window with 4x multisampling smooths the edges of rotated pictures and of the
-    // blade's trail. A driver that offers no such surface refuses the window: then the plain
-    // window, and whatever renderer SDL picks for it.
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, kMultisamples);
-    m_window =
-        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         config.width, config.height, flags | SDL_WINDOW_OPENGL);
-    if (m_window) {
-        m_device = SdlRenderDevice::createForWindow(m_window);
-        keepLoadedLibrariesForLeakCheck();  // the GL driver, even when it is given up here
-        if (!m_device) {
+    // Held for the whole run, so that a window given up below does not unload the GL driver
+    // only for the next one to load it again. Fails without GLX, and then no GL window opens.
+    m_glLibraryLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+
+    // Which driver draws is known only once a context exists. So "auto" opens the plain OpenGL
+    // window hidden, reads the driver's name, and keeps it on a software rasteriser; on a
+    // graphics card it opens the multisampled window in its place. "on" asks for multisampling
+    // at once, and a driver that offers no such surface gets the plain window.
+    MultisampleChoice choice = chooseMultisampling(config.multisampling, "");
+    bool opened = false;
+    bool glRefused = false;  // no OpenGL window at all: a plain one is the last try
+    if (config.multisampling == Multisampling::Auto) {
+        opened = openWindow(config, flags | SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN, 0);
+        glRefused = !opened;
+        const std::string renderer =
+            opened && !m_device->isSoftware() ? currentGlRenderer() : std::string();
+        choice = chooseMultisampling(config.multisampling, renderer);
+        if (opened && choice.multisample) {
+            m_device.reset();
             SDL_DestroyWindow(m_window);
             m_window = nullptr;
+            opened = false;
+        } else if (opened) {
+            SDL_ShowWindow(m_window);
         }
     }
-    if (!m_window) {
-        ENG_DEBUG("no %dx multisampled OpenGL window (%s); opening a plain one", kMultisamples,
-                  SDL_GetError());
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        m_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                    SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+    if (!opened && choice.multisample) {
+        opened = openWindow(config, flags | SDL_WINDOW_OPENGL, kMultisamples);
+        if (!opened)
+            choice = {false, "the driver offers no " + std::to_string(kMultisamples) +
+                                 "x multisampled window (" + SDL_GetError() + ")"};
     }
-    if (!m_window) {
+    if (!opened && !glRefused) {
+        opened = openWindow(config, flags | SDL_WINDOW_OPENGL, 0);
+    }
+    if (!opened) {
+        ENG_DEBUG("no OpenGL window (%s); opening a plain one", SDL_GetError());
+        choice = {false, "no OpenGL window"};
+        opened = openWindow(config, flags, 0);
+    }
+    if (!opened) {
         ENG_ERROR("cannot open a %d x %d window: %s", config.width, config.height, SDL_GetError());
         close();
         return false;
     }
-    if (!m_device) m_device = SdlRenderDevice::createForWindow(m_window);
-    if (!m_device) {
-        close();
-        return false;
+    if (choice.multisample) {
+        ENG_LOG("multisampling %dx: %s", m_device->getMultisamples(), choice.reason.c_str());
+    } else {
+        ENG_LOG("multisampling off: %s", choice.reason.c_str());
     }
-    keepLoadedLibrariesForLeakCheck();
-    m_pacer.reset(m_device->hasVsync(), displayInterval());
+    resetPacer();
     m_presentsSeen = m_device->getPresentCount();
     m_fullscreen = config.fullscreen;
     return true;
@@ -156,6 +199,8 @@ void SdlPlatform::close() {
     m_device.reset();
     if (m_window) SDL_DestroyWindow(m_window);
     m_window = nullptr;
+    if (m_glLibraryLoaded) SDL_GL_UnloadLibrary();
+    m_glLibraryLoaded = false;
     if (m_videoInitialised) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     m_videoInitialised = false;
     m_fingers.clear();
@@ -177,6 +222,18 @@ double SdlPlatform::getTime() const {
     return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
 }
 
+void SdlPlatform::resetPacer() {
+    // SDL's software renderer on a window copies the frame to it and returns: whatever its flags
+    // say, nothing there waits for the display.
+    const bool software = m_device->isSoftware();
+    m_pacer.reset(m_device->hasVsync() && !software, displayInterval());
+    if (software)
+        ENG_DEBUG(
+            "window: drawing in software, which never waits for the display; frames are "
+            "paced to %.0f per second",
+            1.0 / m_pacer.displayInterval());
+}
+
 double SdlPlatform::displayInterval() const {
     SDL_DisplayMode mode{};
     if (m_window && SDL_GetWindowDisplayMode(m_window, &mode) == 0 && mode.refresh_rate > 0)
@@ -191,9 +248,13 @@ void SdlPlatform::waitForNextFrame(double frameInterval) {
     const double sleep = m_pacer.sleepAfterFrame(getTime(), presented, frameInterval);
     if (m_pacer.vsyncJustFailed())
         ENG_LOG(
-            "window: the renderer reports vsync but presents do not wait for the display; "
-            "frames are paced to %.0f per second instead",
+            "window: the renderer reports vsync but presents do not wait for the display "
+            "(%.1f ms apart, a refresh is %.1f ms); frames are paced to %.0f per second instead",
+            1000.0 * m_pacer.measuredInterval(), 1000.0 * m_pacer.displayInterval(),
             1.0 / std::max(frameInterval, m_pacer.displayInterval()));
+    if (m_pacer.vsyncJustTrusted())
+        ENG_DEBUG("window: presents wait for the display (%.1f ms apart); vsync paces the frames",
+                  1000.0 * m_pacer.measuredInterval());
     if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 
@@ -286,7 +347,7 @@ void SdlPlatform::translate(const SDL_Event& event, std::vector<PlatformEvent>& 
                     break;
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                     // Another refresh rate, and perhaps a vsync that holds there.
-                    if (m_device) m_pacer.reset(m_device->hasVsync(), displayInterval());
+                    if (m_device) resetPacer();
                     break;
 #if defined(__ANDROID__) || defined(__IPHONEOS__)
                 // On a phone, losing the focus means another app has the screen.

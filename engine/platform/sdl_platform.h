@@ -35,8 +35,8 @@ public:
     RenderDevice* getRenderDevice() override;
     bool isHeadless() const override { return false; }
     double getTime() const override;
-    // With vsync that holds the present has already waited; otherwise sleeps out the rest of
-    // the frame, never running faster than the display refreshes (FramePacer).
+    // With a vsync seen to hold the present has already waited; otherwise sleeps out the rest
+    // of the frame, never running faster than the display refreshes (FramePacer).
     void waitForNextFrame(double frameInterval) override;
     bool setFullscreen(bool fullscreen) override;
     // Decoded from the resource through the guarded read; call after the window is open and the
@@ -50,12 +50,18 @@ private:
     void translate(const SDL_Event& event, std::vector<PlatformEvent>& out);
     void setHidden(bool hidden, std::vector<PlatformEvent>& out);
     int fingerFor(int64_t sdlFinger);
+    // Opens the window with `flags` and `multisamples` (0: none) and its renderer; false, with
+    // nothing left open, when either cannot be had.
+    bool openWindow(const WindowConfig& config, uint32_t flags, int multisamples);
+    // Starts the pacer over for the device and the display the window is on now.
+    void resetPacer();
     // Seconds per refresh of the window's display; 1/60 when SDL does not know.
     double displayInterval() const;
 
     SDL_Window* m_window = nullptr;
     std::unique_ptr<SdlRenderDevice> m_device;
     bool m_videoInitialised = false;
+    bool m_glLibraryLoaded = false;  // SDL_GL_LoadLibrary held from open() to close()
     bool m_mouseDown = false;
     bool m_hidden = false;
     std::map<int64_t, int> m_fingers;  // SDL finger id -> our id (1 up) while down

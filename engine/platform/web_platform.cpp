@@ -96,6 +96,9 @@ bool WebPlatform::open(const WindowConfig&) {
     attributes.preserveDrawingBuffer = EM_FALSE;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
+    // Only the extensions the render device asks for: turning on every one the browser has
+    // takes a good part of the start-up, for nothing the game draws with.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context(kCanvas, &attributes);
     if (context <= 0) {

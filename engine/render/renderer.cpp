@@ -36,6 +36,7 @@ struct Command {
     const Texture2D* picture;  // for captures only: alive while its node is queued
     uint32_t first;            // first vertex in the arena, or index of the custom command
     uint32_t count;            // vertices
+    bool counted = true;       // in lastDeviceCalls and lastVertexCount (not an overlay)
 };
 
 inline bool sameVertex(const Vertex& a, const Vertex& b) {
@@ -95,8 +96,9 @@ struct Frame {
 struct Renderer::Impl final : DeferredFrame {
     Frame queue;
     std::vector<std::function<void(Renderer&)>> customs;
-    bool needsSort = false;  // some command came with a lower z than the one before it
-    bool recording = false;  // running custom commands for a frame handed over unbatched
+    bool needsSort = false;          // some command came with a lower z than the one before it
+    bool recording = false;          // running custom commands for a frame handed over unbatched
+    bool queueingUncounted = false;  // since beginUncounted() in this frame
 
     // The frame last handed to a device unbatched, and how it maps to device pixels.
     Frame kept;
@@ -112,6 +114,7 @@ struct Renderer::Impl final : DeferredFrame {
     size_t indexCount = 0;
     TextureId batchTexture = 0;
     BlendMode batchBlend = BlendMode::Alpha;
+    bool batchCounted = true;
 
     RenderDevice* device = nullptr;  // set during render()
     std::vector<Renderer::CapturedDraw>* capture = nullptr;
@@ -136,7 +139,7 @@ struct Renderer::Impl final : DeferredFrame {
         if (!commands.empty() && z < commands.back().z) needsSort = true;
         const auto first = static_cast<uint32_t>(queue.vertices.size());
         commands.push_back({z, kind, blend, texture ? texture->getId() : 0, texture, first,
-                            static_cast<uint32_t>(count)});
+                            static_cast<uint32_t>(count), !queueingUncounted});
         return queue.vertices.grow(count);
     }
     void push(float z, Kind kind, const Texture2D* texture, BlendMode blend,
@@ -232,8 +235,10 @@ struct Renderer::Impl final : DeferredFrame {
             if (device)
                 device->drawGeometry(batchTexture, out.data(), static_cast<int>(outCount),
                                      indices.data(), static_cast<int>(indexCount), batchBlend);
-            ++deviceCalls;
-            deviceVertices += outCount;
+            if (batchCounted) {
+                ++deviceCalls;
+                deviceVertices += outCount;
+            }
         }
         outCount = 0;
         indexCount = 0;
@@ -252,6 +257,7 @@ struct Renderer::Impl final : DeferredFrame {
         toDevice = designToDevice;
         deviceCalls = 0;
         deviceVertices = 0;
+        batchCounted = true;
         outCount = 0;
         indexCount = 0;
     }
@@ -269,6 +275,7 @@ struct Renderer::Impl final : DeferredFrame {
             if (c.kind == Kind::Custom) {
                 flush();
                 open = false;
+                batchCounted = c.counted;  // for what it draws
                 if (self) {
                     customs[c.first](*self);
                     continue;
@@ -279,12 +286,16 @@ struct Renderer::Impl final : DeferredFrame {
                 }
                 continue;
             }
-            if (open && (c.texture != batchTexture || c.blend != batchBlend)) flush();
+            if (open &&
+                (c.texture != batchTexture || c.blend != batchBlend || c.counted != batchCounted))
+                flush();
             batchTexture = c.texture;
             batchBlend = c.blend;
+            batchCounted = c.counted;
             open = true;
-            captureDraw(c.picture, c.blend, c.kind == Kind::Quads, &frame.vertices[c.first],
-                        c.count);
+            if (c.counted)
+                captureDraw(c.picture, c.blend, c.kind == Kind::Quads, &frame.vertices[c.first],
+                            c.count);
             if (c.kind == Kind::Quads)
                 appendQuads(&frame.vertices[c.first], c.count);
             else
@@ -339,6 +350,11 @@ void Renderer::beginFrame() {
     m_impl->queue.clear();
     m_impl->customs.clear();
     m_impl->needsSort = false;
+    m_impl->queueingUncounted = false;
+}
+
+void Renderer::beginUncounted() {
+    m_impl->queueingUncounted = true;
 }
 
 void Renderer::addQuad(float globalZ, const Texture2D* texture, const Vertex quad[4],
@@ -373,7 +389,7 @@ void Renderer::addCustom(float globalZ, std::function<void(Renderer&)> command) 
     if (m.device || m.recording) return;
     if (!m.queue.commands.empty() && globalZ < m.queue.commands.back().z) m.needsSort = true;
     m.queue.commands.push_back({globalZ, Kind::Custom, BlendMode::Alpha, 0, nullptr,
-                                static_cast<uint32_t>(m.customs.size()), 0});
+                                static_cast<uint32_t>(m.customs.size()), 0, !m.queueingUncounted});
     m.customs.push_back(std::move(command));
 }
 
@@ -393,7 +409,7 @@ void Renderer::drawTriangles(const Texture2D* texture, std::span<const Vertex> v
         std::copy(vertices.begin(), vertices.end(), q.vertices.grow(vertices.size()));
         return;
     }
-    m.captureDraw(texture, blend, false, vertices.data(), vertices.size());
+    if (m.batchCounted) m.captureDraw(texture, blend, false, vertices.data(), vertices.size());
     m.drawAlone(id, blend, vertices.data(), vertices.size());
 }
 

@@ -25,6 +25,10 @@ public:
     ~Renderer();
 
     void beginFrame();
+    // What is queued from here to the end of the frame is drawn as usual but left out of the
+    // figures below and of captures: an overlay (the frame-time readout) that must not count
+    // its own vertices among the scene's.
+    void beginUncounted();
     // Four corners in design points, in the order bottom-left, bottom-right, top-left, top-right.
     void addQuad(float globalZ, const Texture2D* texture, const Vertex quad[4],
                  BlendMode blend = BlendMode::Alpha);

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,19 +202,8 @@ bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string*
 
 namespace {
 
-// An SDL_RWops that gathers what is written into a string: the PNG is encoded in memory and
-// then written with checked system calls, so a full disk is reported rather than lost in a
-// stdio buffer that nobody checks.
-size_t SDLCALL appendToString(SDL_RWops* rw, const void* data, size_t size, size_t count) {
-    auto* out = static_cast<std::string*>(rw->hidden.unknown.data1);
-    out->append(static_cast<const char*>(data), size * count);
-    return count;
-}
-int SDLCALL closeStringWriter(SDL_RWops* rw) {
-    SDL_FreeRW(rw);
-    return 0;
-}
-
+// The PNG is encoded in memory and then written with checked system calls, so a full disk is
+// reported rather than lost in a stdio buffer that nobody checks.
 bool writeWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -237,6 +228,56 @@ bool writeWholeFile(const std::string& path, const std::string& bytes, std::stri
     return true;
 }
 
+// --- PNG writing through libpng ---
+// Screenshots are written while a script runs, so speed matters more than size: zlib's fastest
+// level with run-length matching on "sub"-filtered rows is about seven times as fast as libpng's
+// defaults on a frame of play, for files about a seventh larger.
+
+struct PngEncode {
+    std::string* out = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    char error[200] = {};
+};
+
+void pngWriteBytes(png_structp png, png_bytep data, png_size_t count) {
+    auto* e = static_cast<PngEncode*>(png_get_io_ptr(png));
+    bool full = false;
+    try {
+        e->out->append(reinterpret_cast<const char*>(data), count);
+    } catch (const std::bad_alloc&) {
+        full = true;  // no jump out of a handler: it would leave the exception alive
+    }
+    if (full) png_error(png, "out of memory");
+}
+
+void pngFlushNothing(png_structp) {}
+
+[[noreturn]] void pngEncodeFail(png_structp png, png_const_charp message) {
+    auto* e = static_cast<PngEncode*>(png_get_error_ptr(png));
+    std::snprintf(e->error, sizeof e->error, "%s", message ? message : "cannot encode");
+    png_longjmp(png, 1);
+}
+
+void pngEncodeWarn(png_structp, png_const_charp) {}
+
+bool runPngEncode(PngEncode& e, const Image& image) {
+    if (setjmp(png_jmpbuf(e.png))) return false;
+    png_set_write_fn(e.png, &e, pngWriteBytes, pngFlushNothing);
+    png_set_IHDR(e.png, e.info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(e.png, 1);
+    png_set_compression_strategy(e.png, Z_RLE);
+    png_set_filter(e.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(e.png, e.info);
+    const size_t row = size_t(image.width) * 4;
+    for (int y = 0; y < image.height; ++y)
+        png_write_row(e.png, const_cast<png_bytep>(image.pixels.data() + row * size_t(y)));
+    png_write_end(e.png, e.info);
+    return true;
+}
+
 }  // namespace
 
 bool encodeImagePng(const Image& image, std::string& png, std::string* error) {
@@ -245,30 +286,17 @@ bool encodeImagePng(const Image& image, std::string& png, std::string* error) {
         setError(error, "empty image");
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(image.pixels.data()), image.width, image.height, 32, image.width * 4,
-        SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        setError(error, SDL_GetError());
-        return false;
-    }
     png.clear();
-    SDL_RWops* rw = SDL_AllocRW();
-    bool ok = rw != nullptr;
-    if (rw) {
-        rw->type = SDL_RWOPS_UNKNOWN;
-        rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
-        rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
-        rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-        rw->write = appendToString;
-        rw->close = closeStringWriter;
-        rw->hidden.unknown.data1 = &png;
-        ok = IMG_SavePNG_RW(surface, rw, 1) == 0;
-        if (!ok) setError(error, IMG_GetError());
-    } else {
-        setError(error, SDL_GetError());
+    PngEncode e;
+    e.out = &png;
+    e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &e, pngEncodeFail, pngEncodeWarn);
+    if (e.png) e.info = png_create_info_struct(e.png);
+    const bool ok = e.info && runPngEncode(e, image);
+    if (!ok) {
+        setError(error, e.png && e.info ? e.error : "out of memory");
+        png.clear();
     }
-    SDL_FreeSurface(surface);
+    png_destroy_write_struct(e.png ? &e.png : nullptr, e.info ? &e.info : nullptr);
     return ok;
 }
 

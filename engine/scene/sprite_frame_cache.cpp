@@ -36,6 +36,24 @@ bool parseBraced(const std::string& text, double* out, int count, std::string* w
     };
     auto number = [&](double* value) {
         skipSpaces();
+        // A whole number, as nearly every field of a sheet is, is read here: the web build's
+        // strtod works in a software long double and costs its start-up tens of milliseconds.
+        // At most 15 digits, so the double is exact; anything with a fraction, an exponent or
+        // a hex prefix goes to strtod.
+        const bool negative = *p == '-';
+        const char* digits = p + (negative || *p == '+');
+        const char* after = digits;
+        long long whole = 0;
+        while (*after >= '0' && *after <= '9' && after - digits < 16)
+            whole = whole * 10 + (*after++ - '0');
+        const bool plain = after > digits && after - digits <= 15 && *after != '.' &&
+                           *after != 'e' && *after != 'E' && *after != 'x' && *after != 'X' &&
+                           !(*after >= '0' && *after <= '9');
+        if (plain) {
+            *value = negative ? -double(whole) : double(whole);
+            p = after;
+            return true;
+        }
         // strtod rather than from_chars: the web build's C++ library has no floating-point
         // from_chars. The text is NUL-terminated; an overflow reads as an infinity, refused below.
         char* end = nullptr;

@@ -190,6 +190,17 @@ std::string FileUtils::getResourceRoot() const {
     return m_root;
 }
 
+void FileUtils::setResourcesComplete(bool complete) {
+    std::lock_guard lock(m_mutex);
+    if (complete && !m_complete) m_failed.clear();
+    m_complete = complete;
+}
+
+bool FileUtils::resourcesComplete() const {
+    std::lock_guard lock(m_mutex);
+    return m_complete;
+}
+
 bool FileUtils::isSafeRelativePath(const std::string& relative) {
     if (relative.empty() || relative.front() == '/') return false;
     if (relative.find('\\') != std::string::npos) return false;
@@ -339,6 +350,31 @@ std::optional<std::string> FileUtils::readFile(const std::string& path, FileKind
         if (bytes.size() + static_cast<size_t>(n) > limit)
             return fail("grew over the limit of " + std::to_string(limit) + " bytes for " +
                         kindName(kind));
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
+std::optional<std::string> FileUtils::readStandardInput(FileKind kind, std::string* error) {
+    const size_t limit = sizeLimit(kind);
+    std::string bytes;
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (error) *error = std::strerror(errno);
+            return std::nullopt;
+        }
+        // A pipe has no size to check first: the cap holds for what arrives, and nothing past
+        // it is kept waiting for (an endless writer such as `yes` is cut off here).
+        if (bytes.size() + static_cast<size_t>(n) > limit) {
+            if (error)
+                *error =
+                    "over the limit of " + std::to_string(limit) + " bytes for " + kindName(kind);
+            return std::nullopt;
+        }
         bytes.append(buffer, static_cast<size_t>(n));
     }
     return bytes;

@@ -54,12 +54,25 @@ public:
     static std::optional<std::string> readFile(const std::string& path, FileKind kind,
                                                std::string* error = nullptr,
                                                const std::string& confineTo = "");
+    // Standard input read to its end, at most sizeLimit(kind) bytes: a pipe, a terminal (until
+    // its end-of-file key) or whatever the shell redirected. It waits for the writer, as a
+    // program reading its input does. nullopt with the reason in *error, as readFile.
+    static std::optional<std::string> readStandardInput(FileKind kind,
+                                                        std::string* error = nullptr);
     // What a file of type `mode` (a stat st_mode) is, for a refusal: "a folder", "a FIFO", ...
     static std::string fileTypeName(mode_t mode);
 
     // The folder every name is relative to; "" is the current directory.
     void setResourceRoot(const std::string& path);
     std::string getResourceRoot() const;
+
+    // Whether every resource is there. Part of them may come after the start: the web page
+    // starts on what the main menu needs and fetches the rest while the menu shows; screens
+    // that need the rest wait until it is complete. When it becomes complete the failures
+    // remembered so far are forgotten, so a file looked for too early is read again. True
+    // unless a platform says otherwise.
+    void setResourcesComplete(bool complete);
+    bool resourcesComplete() const;
 
     // True when `relative` names a place inside the root: not empty, not absolute, no ".."
     // component, no backslash, no NUL. Looks at the text only.
@@ -102,6 +115,7 @@ private:
     mutable std::mutex m_mutex;  // guards every member against worker-thread readers
     std::string m_root;          // without a trailing slash; "" is the current directory
     mutable std::set<std::string> m_failed;  // resource paths that failed; cleared with the root
+    bool m_complete = true;                  // no resources still on their way
 };
 
 }  // namespace eng

@@ -55,7 +55,9 @@ void NotificationCenter::compact(NameList& list) {
     if (m_postDepth > 0 || list.removed * 2 <= list.observers.size()) return;
     // Handlers are destroyed after the list is consistent again: a captured object's destructor
     // may come back here.
+    // The list of the dead reuses the room of the last compaction (see Scheduler's compact).
     std::vector<std::shared_ptr<Observer>> dead;
+    dead.swap(m_spareDead);
     dead.reserve(list.removed);
     std::erase_if(list.observers, [&](std::shared_ptr<Observer>& observer) {
         if (!observer->removed) return false;
@@ -63,6 +65,8 @@ void NotificationCenter::compact(NameList& list) {
         return true;
     });
     list.removed = 0;
+    dead.clear();
+    if (m_spareDead.capacity() < dead.capacity()) m_spareDead.swap(dead);
 }
 
 void NotificationCenter::removeObserver(const Ref* owner, const std::string& name) {

@@ -70,6 +70,7 @@ private:
 
     std::unordered_map<std::string, NameList> m_byName;
     std::unordered_map<const void*, OwnerRecord> m_byOwner;  // only owners with observers
+    std::vector<std::shared_ptr<Observer>> m_spareDead;      // empty; room kept for compact()
     int m_postDepth = 0;                                     // posts running (they may nest)
 };
 

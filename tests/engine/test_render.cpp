@@ -371,6 +371,42 @@ TEST(RendererQueue, TriangleListsMergeAndTheirQuadsShareCorners) {
     }
 }
 
+TEST(RendererQueue, AnOverlayIsDrawnButLeftOutOfTheFiguresAndTheCapture) {
+    // The frame-time readout and whatever else is queued after beginUncounted(), custom
+    // commands included.
+    RecordingDevice device;
+    eng::Renderer renderer;
+    std::vector<eng::Renderer::CapturedDraw> captured;
+    renderer.setCapture(&captured);
+    const eng::Vertex quad[4] = {v(0, 0), v(10, 0), v(0, 10), v(10, 10)};
+    const eng::Vertex tri[3] = {v(0, 0, kRed), v(5, 0, kRed), v(0, 5, kRed)};
+    for (const bool overlay : {false, true}) {
+        SCOPED_TRACE(overlay ? "with the overlay" : "the scene alone");
+        device.calls.clear();
+        captured.clear();
+        renderer.beginFrame();
+        renderer.addQuad(0.f, nullptr, quad);
+        renderer.addQuad(1.f, nullptr, quad, eng::BlendMode::Additive);
+        if (overlay) {
+            renderer.beginUncounted();
+            // Same texture and blend as the scene's last batch: it must still be a call apart.
+            renderer.addTriangles(1e9f, nullptr, tri, eng::BlendMode::Additive);
+            renderer.addCustom(1e9f, [&](eng::Renderer& r) { r.drawTriangles(nullptr, tri); });
+            renderer.addQuads(1e9f, nullptr, quad);
+        }
+        renderer.render(device, {}, kBlack);
+        EXPECT_EQ(device.calls.size(), overlay ? 5u : 2u) << "the overlay is drawn";
+        EXPECT_EQ(renderer.lastDeviceCalls(), 2u);
+        EXPECT_EQ(renderer.lastVertexCount(), 8u);
+        EXPECT_EQ(captured.size(), 2u);
+    }
+    renderer.setCapture(nullptr);
+    renderer.beginFrame();  // a new frame counts everything again
+    renderer.addQuad(0.f, nullptr, quad);
+    renderer.render(device, {}, kBlack);
+    EXPECT_EQ(renderer.lastVertexCount(), 4u);
+}
+
 TEST(RendererQueue, TextureMadeWithoutADeviceKeepsItsSizeButDrawsNothing) {
     // Pure logic tests run with no platform: sprites still get their content size.
     test_support::ResetWorld();

@@ -308,6 +308,10 @@ const SheetFrameCase kSheetFrames[] = {
     {"untrimmed.png",
      "<key>frame</key><string>{{0,0},{4,4}}</string><key>sourceSize</key><string>{0,0}</string>",
      nullptr},
+    // Fractions, exponents, hex, a plus sign and long runs of digits read as strtod reads them.
+    {"decimals.png", "<key>frame</key><string>{{0.5,1e0},{+2.5,0x3}}</string>", nullptr},
+    {"long-digits.png", "<key>frame</key><string>{{0,0},{00000000000000000004,4}}</string>",
+     nullptr},
     {"old-keys.png",
      "<key>textureRect</key><string>{{0,0},{4,4}}</string>"
      "<key>spriteSourceSize</key><string>{4096,8}</string>",

@@ -1,8 +1,9 @@
 // The loading layer: the sheet and frame-list names it derives from a preload entry, one
 // completion per entry whatever became of its load (and for keys that are missing), the second
 // of waiting and the 1.5-second fade into the mode select, the touch guard over the main menu,
-// a layer taken away (or freed) before its loads came back, and, on the generated resources,
-// that the screens after it decode nothing more on the main thread.
+// a layer taken away (or freed) before its loads came back, the wait for resources still on
+// their way, and, on the generated resources, that the screens after it decode nothing more on
+// the main thread.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -271,6 +272,35 @@ TEST_F(LoadingTest, ALayerTakenAwayBeforeItsLoadsCameBackDoesNothingWithThem) {
     EXPECT_EQ(layer->getLoaded(), 0);
     frame(70);
     EXPECT_EQ(running(), "Scene") << "a layer that has gone must not lead anywhere";
+}
+
+// The web page fetches most resources while the menu shows: until they are all here the layer
+// shows its picture and loads nothing, however long that takes, then goes on as usual; files
+// looked for before they came (and remembered as failed) are found once they are here.
+TEST_F(LoadingTest, WaitsForResourcesStillOnTheirWayBeforeItLoadsAnything) {
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->setResourcesComplete(false);
+    EXPECT_FALSE(files->getStringFromFile("late/note.txt")) << "not here yet";
+    CGameLoading* layer = open();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getTotal(), 0);
+    frame(300);
+    EXPECT_TRUE(showing(layer)) << "left before the resources were complete";
+    EXPECT_EQ(layer->getTotal(), 0) << "read the list before the resources were complete";
+    ASSERT_EQ(spritesOf(layer, CGameLoading::kPicture).size(), 1u);
+
+    // The rest arrives: the list and what it names are written only now.
+    image("late/a.png", 16, 16);
+    write("late/note.txt", "here");
+    list({{"File_0", Str("late/a.png")}});
+    files->setResourcesComplete(true);
+    EXPECT_EQ(files->getStringFromFile("late/note.txt").value_or(""), "here");
+    frame();
+    EXPECT_EQ(layer->getTotal(), 1);
+    arrive();
+    EXPECT_EQ(layer->getLoaded(), 1);
+    EXPECT_NE(eng::TextureCache::getInstance()->getTextureForKey("late/a.png"), nullptr);
+    expectLeavesAfterOneSecond(layer);
 }
 
 // Nothing keeps the layer alive for its loads: freed before they come back, both kinds of

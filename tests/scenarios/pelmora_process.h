@@ -14,11 +14,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -74,11 +76,13 @@ inline constexpr std::chrono::seconds kDeadline{400};
 // data homes are `scratch`/config and `scratch`/xdg-data, and stdout and stderr go to
 // `scratch`/stdout<tag>.txt and stderr<tag>.txt. The exit code is not judged here.
 // `whileRunning`, when given, is called with the child's pid every few milliseconds until it
-// ends (to signal it, for example).
+// ends (to signal it, for example). `standardInput`, when given, is written into a pipe that is
+// the child's standard input (closed after it); else the child inherits the test's.
 inline Run RunPelmora(std::vector<std::string> args, const fs::path& scratch,
                       const std::string& tag = "",
                       std::chrono::steady_clock::duration limit = kDeadline,
-                      const std::function<void(pid_t)>& whileRunning = {}) {
+                      const std::function<void(pid_t)>& whileRunning = {},
+                      const std::optional<std::string>& standardInput = std::nullopt) {
     std::vector<std::string> argv{PELMORA_EXECUTABLE};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
@@ -107,9 +111,32 @@ inline Run RunPelmora(std::vector<std::string> args, const fs::path& scratch,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    int input[2] = {-1, -1};
+    if (standardInput) {
+        if (pipe2(input, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "cannot make a pipe: " << std::strerror(errno);
+            posix_spawn_file_actions_destroy(&actions);
+            return {};
+        }
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    }
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (standardInput) {
+        ::close(input[0]);
+        // A child that stops reading early (a refusal) closes the pipe: the rest is not sent.
+        std::signal(SIGPIPE, SIG_IGN);
+        size_t sent = 0;
+        while (rc == 0 && sent < standardInput->size()) {
+            const ssize_t n =
+                ::write(input[1], standardInput->data() + sent, standardInput->size() - sent);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            sent += static_cast<size_t>(n);
+        }
+        ::close(input[1]);
+    }
     Run run;
     if (rc != 0) {
         ADD_FAILURE() << "cannot start " << cargv[0] << ": " << std::strerror(rc);

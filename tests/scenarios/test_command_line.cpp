@@ -24,13 +24,14 @@ TEST(CommandLine, DefaultsOpenTheMenuInA640x360Window) {
     EXPECT_EQ(r.options.start, StartMode::Menu);
     EXPECT_EQ(r.options.logLevel, eng::LogLevel::Info);
     EXPECT_FALSE(r.options.timeService.has_value());
+    EXPECT_FALSE(r.options.multisampling.has_value()) << "the config file decides";
 }
 
 TEST(CommandLine, ReadsEveryFlagInBothForms) {
-    auto r = CommandLine::parse({"--headless", "--script", "a.txt", "--window=1280x720",
-                                 "--fullscreen", "--data-dir", "/tmp/d", "--resources=/tmp/r",
-                                 "--start", "level:3", "--log-level=warn", "--time-service",
-                                 "http://127.0.0.1:8080", "--stats", "--quit-after-frames=3"});
+    auto r = CommandLine::parse(
+        {"--headless", "--script", "a.txt", "--window=1280x720", "--fullscreen", "--data-dir",
+         "/tmp/d", "--resources=/tmp/r", "--start", "level:3", "--log-level=warn", "--time-service",
+         "http://127.0.0.1:8080", "--stats", "--quit-after-frames=3", "--multisample=OFF"});
     ASSERT_TRUE(r.ok) << r.error;
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -46,12 +47,41 @@ TEST(CommandLine, ReadsEveryFlagInBothForms) {
     EXPECT_EQ(o.startLevel, 3);
     EXPECT_EQ(o.logLevel, eng::LogLevel::Warn);
     EXPECT_EQ(o.timeService.value_or(""), "http://127.0.0.1:8080");
+    EXPECT_EQ(o.multisampling, eng::Multisampling::Off);
 }
 
 TEST(CommandLine, StartClassicAndTheLastRepeatWins) {
     auto r = CommandLine::parse({"--start", "level:2", "--start", "classic"});
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.options.start, StartMode::Classic);
+}
+
+// The computer player has no way through the menus: it plays classic unless told which game.
+TEST(CommandLine, AutoplayPlaysClassicUnlessStartNamesTheGame) {
+    struct Case {
+        std::vector<std::string> args;
+        StartMode start;
+        int level;
+    };
+    const Case cases[] = {
+        {{"--autoplay"}, StartMode::Classic, 0},
+        {{"--autoplay", "--start", "level:3"}, StartMode::Level, 3},
+        {{"--start", "level:2", "--autoplay"}, StartMode::Level, 2},
+        {{"--autoplay", "--start=classic", "--stats", "--quit-after-frames", "900"},
+         StartMode::Classic,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        auto r = CommandLine::parse(c.args);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.options.autoplay);
+        EXPECT_EQ(r.options.start, c.start);
+        if (c.start == StartMode::Level) {
+            EXPECT_EQ(r.options.startLevel, c.level);
+        }
+    }
+    EXPECT_FALSE(CommandLine::parse({}).options.autoplay);
 }
 
 TEST(CommandLine, RejectsBadValuesWithAMessageNamingTheFlag) {
@@ -80,6 +110,10 @@ TEST(CommandLine, RejectsBadValuesWithAMessageNamingTheFlag) {
         {{"--frobnicate"}, "--frobnicate"},
         {{"stray"}, "stray"},
         {{"--script", "s.txt"}, "--headless"},
+        {{"--multisample", "4"}, "--multisample"},
+        {{"--multisample"}, "--multisample"},
+        {{"--autoplay", "--headless"}, "'autoplay on'"},
+        {{"--autoplay=1"}, "--autoplay"},
     };
     for (const Case& c : cases) {
         auto r = CommandLine::parse(c.args);
@@ -93,7 +127,7 @@ TEST(CommandLine, EveryRefusedValueIsQuotedWithItsControlBytesEscaped) {
         "\x1b]0;owned\x07\xc2\x9b"
         "2J";
     for (const char* flag : {"--window", "--start", "--quit-after-frames", "--log-level",
-                             "--time-service", "--frobnicate\x1b", "stray\x1b"}) {
+                             "--time-service", "--multisample", "--frobnicate\x1b", "stray\x1b"}) {
         SCOPED_TRACE(flag);
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{flag, evil}, {std::string(flag) + "=" + evil}}) {
@@ -107,9 +141,9 @@ TEST(CommandLine, EveryRefusedValueIsQuotedWithItsControlBytesEscaped) {
 TEST(CommandLine, UsageListsEveryFlagOnItsOwnLine) {
     std::string usage = CommandLine::usage();
     for (const char* flag :
-         {"--help", "--headless", "--script FILE", "--window WxH", "--fullscreen", "--data-dir DIR",
-          "--resources DIR", "--start MODE", "--stats", "--quit-after-frames N",
-          "--log-level LEVEL", "--time-service URL"}) {
+         {"--help", "--headless", "--script FILE", "--autoplay", "--window WxH", "--fullscreen",
+          "--data-dir DIR", "--resources DIR", "--start MODE", "--stats", "--quit-after-frames N",
+          "--log-level LEVEL", "--time-service URL", "--multisample MODE"}) {
         EXPECT_NE(usage.find(std::string("\n  ") + flag + " "), std::string::npos) << flag;
     }
 }

@@ -37,6 +37,23 @@ double ArrowX(const rapidjson::Value& dump) {
     return NAN;
 }
 
+// Whether a dump's button lies at least partly inside the dump's visible area.
+bool OnScreen(const rapidjson::Value& dump, const rapidjson::Value& button) {
+    const rapidjson::Value& v = dump["visible"];
+    const double x0 = v["x"].GetDouble(), y0 = v["y"].GetDouble();
+    const double x1 = x0 + v["w"].GetDouble(), y1 = y0 + v["h"].GetDouble();
+    const double halfW = button["w"].GetDouble() / 2, halfH = button["h"].GetDouble() / 2;
+    const double x = button["x"].GetDouble(), y = button["y"].GetDouble();
+    return x + halfW > x0 && x - halfW < x1 && y + halfH > y0 && y - halfH < y1;
+}
+
+int Count(const rapidjson::Value& dump, const char* image) {
+    int n = 0;
+    for (const auto& b : dump["buttons"].GetArray())
+        n += b["image"].IsString() && std::strcmp(b["image"].GetString(), image) == 0;
+    return n;
+}
+
 class LevelSelectScenario : public ScenarioTest {
 protected:
     LevelSelectScenario() : ScenarioFixture("pelmora-levelselect") {}
@@ -82,6 +99,36 @@ TEST_F(LevelSelectScenario, AShutLevelHintsThePagesTurnPastThirtyPointsAndAnOpen
     const rapidjson::Value& game = run.lines[5];
     EXPECT_STREQ(game["scene"].GetString(), "CGameMain");
     EXPECT_EQ(game["globals"]["g_iLevel"].GetInt(), 1);
+}
+
+// The page view holds both pages side by side; the one not shown lies outside the window, where no
+// finger reaches. The dump leaves its buttons out, and press finds only the arrow on screen; a
+// press of the other page's arrow stops the script with status 3 and says where it lies.
+TEST_F(LevelSelectScenario, OnlyButtonsOnScreenAreListedAndPressed) {
+    Outcome run =
+        play(std::string(kToLevelSelect) + "dump\npress LevelSelect/GoNext.png\nwait 0.5\ndump\n");
+    ASSERT_EQ(run.lines.size(), 2u) << run.err;
+    const double W = run.lines[0]["design"]["w"].GetDouble();
+    for (const rapidjson::Document& dump : run.lines) {
+        for (const auto& b : dump["buttons"].GetArray())
+            EXPECT_TRUE(OnScreen(dump, b))
+                << (b["image"].IsString() ? b["image"].GetString() : "null") << " at x "
+                << b["x"].GetDouble();
+        EXPECT_EQ(Count(dump, "LevelSelect/GoNext.png"), 1);
+    }
+    EXPECT_NEAR(ArrowX(run.lines[0]), W / 2 + 420, 1.0) << "page 0's arrow";
+    EXPECT_NEAR(ArrowX(run.lines[1]), W / 2 - 420, 1.0) << "it turned to page 1";
+
+    Outcome outside =
+        runAnyExit(std::string(kToLevelSelect) + "press LevelSelect/GoNext.png 2\ndump\n",
+                   Launch().from("level:1").in(kWindow).withOwnData());
+    EXPECT_EQ(outside.exitCode, 3) << outside.err;
+    EXPECT_NE(outside.err.find("press: 'LevelSelect/GoNext.png' lies wholly outside the visible "
+                               "area (its touch area x "),
+              std::string::npos)
+        << outside.err;
+    EXPECT_NE(outside.err.find("; 1 on screen; pressable now: "), std::string::npos) << outside.err;
+    EXPECT_TRUE(outside.lines.empty()) << "the script stops at the press";
 }
 
 }  // namespace

@@ -260,6 +260,36 @@ TEST(AutoplayGeometry, ThreeFruitSideBySideAreOneStrokeAndACombo) {
     EXPECT_EQ(*first, 2) << "down, then the first move cuts";
 }
 
+// The game counts its combo window in seconds: at a lower frame rate it holds fewer frames, and
+// a stroke that is one combo at 60 frames a second is none at 30, where the window closes before
+// the third fruit can be reached.
+TEST(AutoplayGeometry, TheComboWindowHoldsTheFramesTheFrameRateGivesIt) {
+    const std::vector<Thing> things = {still({300.f, 420.f}), still({640.f, 400.f}),
+                                       still({470.f, 430.f})};
+    struct Case {
+        float frameTime;
+        int comboFrames;
+        bool oneCombo;
+    };
+    const Case cases[] = {
+        {kFrame, kComboFrames, true}, {1.f / 144.f, 28, true}, {1.f / 30.f, 5, false},
+        {1.f / 20.f, 3, false},       {0.25f, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(1.f / c.frameTime);
+        SwipePlanner planner;
+        planner.setFrameTime(c.frameTime);
+        EXPECT_EQ(planner.comboFrames(), c.comboFrames);
+        planner.look(things, kVisible);
+        const Plan& plan = planner.plan(1);
+        expectWellFormed(plan, things);
+        EXPECT_EQ(plan.cuts, 3);
+        const auto [first, last] = std::minmax_element(plan.cutFrame.begin(), plan.cutFrame.end());
+        EXPECT_EQ(*last - *first < c.comboFrames, c.oneCombo);
+        EXPECT_EQ(plan.bonus == 5, c.oneCombo) << "the bonus counted as the game will pay it";
+    }
+}
+
 TEST(AutoplayGeometry, TheStrokeKeepsClearOfABombBetweenTheFruit) {
     const Thing bomb = still({470.f, 410.f}, true);
     const std::vector<Thing> things = {still({200.f, 420.f}), bomb, still({740.f, 400.f})};

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -411,6 +412,44 @@ TEST_F(Scenario, AWindowEndsAfterTheFramesAskedForAndLogsThemWithStats) {
     Result h = play("frames 10\ndump\n", {"--quit-after-frames", "4"});
     EXPECT_TRUE(h.lines.empty()) << h.out;
     EXPECT_NE(h.err.find("ended its main loop before line 2"), std::string::npos) << h.err;
+}
+
+// "-" and /dev/stdin read the script from standard input, bounded as a file; a script file
+// that is another FIFO or a device is still refused, as nothing says it will ever end.
+TEST_F(Scenario, AScriptIsReadFromStandardInputButNotFromOtherFifosOrDevices) {
+    const fs::path fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string script = "frames 1\ndump\n";
+    const std::string overCap(4 * 1024 * 1024 + 1, '#');
+    struct Case {
+        std::string path;
+        std::optional<std::string> input;  // piped in; none: the test's own stdin
+        int status;
+        std::string says;  // on stderr; empty: the dump of frame 1 on stdout
+    };
+    const Case cases[] = {
+        {"-", script, 0, ""},
+        {"/dev/stdin", script, 0, ""},
+        {"-", "frames 1\nbogus\n", 2, "(standard input):2: unknown command 'bogus'"},
+        {"-", overCap, 2, "(standard input): cannot read the script (over the limit of 4194304"},
+        {fifo.string(), std::nullopt, 2, "a FIFO, not a regular file"},
+        {"/dev/zero", std::nullopt, 2, "a character device, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + (c.input ? " piped" : ""));
+        pelmora_process::Run r =
+            pelmora_process::RunPelmora({"--headless", "--script", c.path, "--data-dir",
+                                         dataDir.string(), "--resources", PELMORA_TEST_RESOURCES},
+                                        m_dir, "", pelmora_process::kDeadline, {}, c.input);
+        EXPECT_EQ(r.exitCode, c.status) << r.err;
+        if (c.says.empty()) {
+            ASSERT_EQ(r.lines.size(), 1u) << r.out << r.err;
+            EXPECT_EQ(r.lines[0]["frame"].GetInt(), 1);
+        } else {
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            EXPECT_TRUE(r.lines.empty()) << r.out;
+        }
+    }
 }
 
 TEST_F(Scenario, DumpAndTreeAppendToAFile) {

@@ -159,4 +159,29 @@ TEST_F(WindowRun, ANormalCloseEndsTheGameWithExitZeroAndNoLeakReport) {
     }
 }
 
+// --autoplay in a real window: the computer declines the level's gift offer, taps its hint away
+// and swipes through the fruit in the window's own frames, then the frame limit ends the game.
+TEST_F(WindowRun, TheComputerPlaysALevelGameInTheWindow) {
+    const fs::path log = scratch / "autoplay.txt";
+    const pid_t game =
+        spawn({PELMORA_EXECUTABLE, "--window", "320x180", "--resources", PELMORA_TEST_RESOURCES,
+               "--data-dir", (scratch / "data").string(), "--log-level", "debug", "--autoplay",
+               "--start", "level:1", "--stats", "--quit-after-frames", "600"},
+              gameEnvironment(), log);
+    ASSERT_GT(game, 0);
+    const int exitCode = test_support::WaitForChild(game, pelmora_process::kDeadline).status;
+    const std::string output = pelmora_process::ReadFile(log);
+    EXPECT_EQ(exitCode, 0) << output;
+    const size_t offer = output.find("autoplay: presses BuyScene/Cancel.png");
+    const size_t hint = output.find("autoplay: presses GameMain/Hint.png");
+    EXPECT_NE(offer, std::string::npos) << output;
+    EXPECT_NE(hint, std::string::npos) << output;
+    EXPECT_LT(offer, hint) << "the offer first, then the hint";
+    const size_t figures = output.find("] autoplay: ", output.find("frame time over"));
+    ASSERT_NE(figures, std::string::npos) << output;
+    const int swipes = std::atoi(output.c_str() + figures + std::strlen("] autoplay: "));
+    EXPECT_GE(swipes, 1) << output.substr(figures, 200);
+    EXPECT_EQ(output.find("LeakSanitizer"), std::string::npos) << output;
+}
+
 }  // namespace

@@ -7,7 +7,7 @@
 // client, so that its requests end with it rather than answer into nothing. Then every
 // background decode finishes and its completion runs now, while what it fills still exists,
 // not in the next case's first frame. The records, the sound, the caches, the dump's fields,
-// the config and the pinned clock, and the globals follow.
+// the config and the pinned clock, the resources marked complete, and the globals follow.
 //
 // The settings store is not closed here: its file lives in the fixture's own scratch folder,
 // and the fixture that opens it closes it.
@@ -24,6 +24,7 @@
 #include "engine/net/http_client.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/sprite_frame_cache.h"
+#include "engine/services/file_utils.h"
 #include "levels/CLevelTask.h"
 #include "records/PlayerData.h"
 #include "records/PlayerProp.h"
@@ -49,6 +50,7 @@ inline void ResetWorld() {
     eng::StateFields::clear();
     eng::AppConfig::getInstance().clear();
     eng::DeviceClock::unpin();
+    eng::FileUtils::getInstance()->setResourcesComplete(true);
     ResetGlobalState();
     eng::setLogLevel(eng::LogLevel::Info);
 }

@@ -263,6 +263,46 @@ check("taps walk from the main menu to a classic game, sound starts at the first
   }
 });
 
+check("the menu and its popups work before the rest of the resources arrive; the loading screen holds until they do, then a level game plays", async ({ browser, url, rest }) => {
+  rest.hold();
+  const page = await openGame(browser, PHONE, url);
+  await until(() => rest.asked > 0, 5000, "the page asking for the rest of the resources");
+  // Everything the menu can show before the loading screen: the gift offer, the settings.
+  await closePopups(page);
+  await press(page, "GameMenu/Settle.png");
+  await until(async () => (await dump(page)).nodes.includes("MusicSetting"), 3000, "the settings popup");
+  await sleep(500);
+  await shot(page, "phone-settings-early");
+  await press(page, "SignDay/Cancel.png");
+  await until(async () => !(await dump(page)).nodes.includes("MusicSetting"), 3000, "the settings closed");
+  await press(page, "GameMenu/GameState.png");
+  await until(async () => (await dump(page)).nodes.includes("CGameLoading"), 3000, "the loading screen");
+  await sleep(3000);  // three times what the loading screen takes with every file there
+  const held = await dump(page);
+  expect(held.scene === "CGameMenu" && held.nodes.includes("CGameLoading"),
+         `the loading screen did not wait: ${held.scene} ${held.nodes.join(",")}`);
+  expect(!(await page.evaluate(() => Module.pelmoraRest.arrived)), "the rest arrived while held back");
+  await shot(page, "phone-loading-held");
+  rest.release();
+  await waitForScene(page, "CGameSelect", 15000);
+  await closePopups(page);
+  await press(page, "GameSelect/Level.png");
+  await waitForScene(page, "CLevelSelect");
+  await press(page, "LevelSelect/ToPlaySelect.png");
+  await waitForScene(page, "CGameMain");
+  await closePopups(page);
+  await shot(page, "phone-level-hint");
+  await press(page, "GameMain/Hint.png");  // the level's task, shown before it starts
+  const playing = await until(async () => {
+    const d = await dump(page);
+    return d.level && d.play && d.play.objects.some((o) => o.visible) ? d : null;
+  }, 10000, "fruit in the level game");
+  expect(playing.level.task, "the level game has no task");
+  await shot(page, "phone-level-after-rest");
+  expect(page.errors.length === 0, `console errors: ${page.errors.join(" | ")}`);
+  await page.close();
+});
+
 check("held upright or hidden the game stops, and comes back behind the pause screen; Escape resumes and pauses", async ({ browser, url }) => {
   const page = await openGame(browser, PHONE, url);
   await walkToClassic(page, null);
@@ -406,17 +446,27 @@ check("the daily reward asks the page's own time service, within the client's li
   }
 });
 
-check("once loaded, the game starts offline", async ({ browser, url }) => {
+check("once loaded, the game starts offline, the rest of the resources too", async ({ browser, url }) => {
   const page = await openGame(browser, PHONE, url);
   await until(() => page.evaluate(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
     return !!(registration && registration.active);
   }), 15000, "the service worker active");
+  // Nothing of the online page still on its way when the network goes.
+  await until(() => page.evaluate(() => Module.pelmoraRest && Module.pelmoraRest.arrived), 15000,
+              "the rest of the resources");
   await page.setOfflineMode(true);
+  page.errors.length = 0;
   await page.reload();
   await waitForScene(page, "CGameMenu");
   const controlled = await page.evaluate(() => !!navigator.serviceWorker.controller);
   expect(controlled, "the reloaded page is not served by the service worker");
+  // The second package comes from the cache as well: past the loading screen into a game, with
+  // no file missing on the way. (The browser's own line for a request the network refused, such
+  // as its look for a newer service worker, is no fault of the game's.)
+  await walkToClassic(page, null);
+  const errors = page.errors.filter((e) => !e.includes("net::ERR_INTERNET_DISCONNECTED"));
+  expect(errors.length === 0, `console errors offline: ${errors.join(" | ")}`);
   await page.setOfflineMode(false);
   await page.close();
 });
@@ -426,7 +476,28 @@ check("once loaded, the game starts offline", async ({ browser, url }) => {
 async function main() {
   expect(fs.existsSync(path.join(site, "index.html")), `no site at ${site}: build it with ./scripts/web`);
   const requests = { time: 0 };
+  // The second package, served at once or held back until a check releases it.
+  const rest = {
+    asked: 0,
+    held: null,
+    hold() { this.held = []; },
+    release() {
+      const waiting = this.held || [];
+      this.held = null;
+      for (const send of waiting) send();
+    },
+  };
+  const sendRest = (req, res) => {
+    const bytes = fs.readFileSync(path.join(site, "pelmora-rest.data"));
+    res.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": bytes.length,
+                         "Cache-Control": "no-cache" }).end(bytes);
+  };
   const server = await serve(site, {
+    "/pelmora-rest.data": (req, res) => {
+      rest.asked += 1;
+      if (rest.held) rest.held.push(() => sendRest(req, res));
+      else sendRest(req, res);
+    },
     "/time.php": (req, res) => {
       requests.time += 1;
       res.writeHead(200, { "Content-Type": "text/plain", "Cache-Control": "no-store" }).end(String(TIME_NOW));
@@ -457,12 +528,13 @@ async function main() {
     });
     const started = Date.now();
     try {
-      await run({ browser, url: `${server.url}/`, figures, requests });
+      await run({ browser, url: `${server.url}/`, figures, requests, rest });
       console.log(`ok   ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
     } catch (error) {
       failed += 1;
       console.log(`FAIL ${name}: ${error instanceof CheckFailed ? error.message : error.stack}`);
     } finally {
+      rest.release();
       await browser.close();
     }
   }
