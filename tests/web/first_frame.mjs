@@ -5,10 +5,12 @@
 // order, several rounds; the medians and their ratio are printed. A measurement, not a test.
 //
 //   node first_frame.mjs --site build-web/site [--rounds 9] [--chromium /usr/bin/chromium]
-//                        [--dpr 1] [--before OTHER_SITE]
+//                        [--dpr 1] [--before OTHER_SITE] [--mbps N --latency-ms N]
 //
 // --before times another build (an older site folder) in the same rounds, with its own floor
-// page, for a before-and-after in one run.
+// page, for a before-and-after in one run. --mbps (and --latency-ms, default 0) has the browser
+// hold every page's downloads to a phone's network, as its developer tools do: on the local
+// server the bytes cost next to nothing.
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 import { serve } from "./static_server.mjs";
@@ -23,6 +25,8 @@ const chromium = option("--chromium", "/usr/bin/chromium");
 const rounds = Number(option("--rounds", "9"));
 const dpr = Number(option("--dpr", "1"));
 const before = option("--before", "");
+const mbps = Number(option("--mbps", "0"));
+const latencyMs = Number(option("--latency-ms", "0"));
 
 // The floor: the same two downloads and the compile, nothing of the game.
 const FLOOR_PAGE = `<!doctype html><html><body><script>
@@ -42,6 +46,14 @@ async function timeOnce(browser, url) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 844, height: 390, deviceScaleFactor: dpr });
+  if (mbps > 0) {
+    const cdp = await page.createCDPSession();
+    const bytesPerSecond = (mbps * 1e6) / 8;
+    await cdp.send("Network.emulateNetworkConditions", {
+      offline: false, latency: latencyMs,
+      downloadThroughput: bytesPerSecond, uploadThroughput: bytesPerSecond,
+    });
+  }
   await page.goto(url);
   await page.waitForFunction(() => window.pelmoraFirstFrameMs > 0, { timeout: 30000 });
   const ms = await page.evaluate(() => window.pelmoraFirstFrameMs);
@@ -85,7 +97,7 @@ async function main() {
     console.log(`${name.padEnd(12)}: median ${median(values).toFixed(1).padStart(6)} ms  (${show(values)})`);
   const ratio = (prefix) => (median(times[`${prefix}game`]) / median(times[`${prefix}floor`])).toFixed(2);
   console.log(`game / floor ${ratio("")}${beforeServer ? `, before: ${ratio("before ")}` : ""}` +
-              `  (${rounds} rounds, DPR ${dpr}; game: the first menu frame, floor: wasm compiled` +
+              `  (${rounds} rounds, DPR ${dpr}${mbps > 0 ? `, ${mbps} Mbit/s, ${latencyMs} ms latency` : ""}; game: the first menu frame, floor: wasm compiled` +
               ` and the first data fetched)`);
 }
 
