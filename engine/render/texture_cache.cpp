@@ -22,8 +22,10 @@ namespace eng {
 namespace {
 
 constexpr int kWorkers = 2;
+#ifndef __EMSCRIPTEN__
 // Threads of a prefetch: the first screen has a handful of pictures, two of them large.
 constexpr size_t kPrefetchThreads = 3;
+#endif
 
 struct Decoded {
     Image image;
