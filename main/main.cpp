@@ -107,11 +107,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<eng::Platform> window;
     if (options.headless)
         headless = std::make_unique<eng::HeadlessPlatform>();
-    else {
+    else
         window = std::make_unique<eng::SdlPlatform>();
-        // The sound library loads on a thread of its own while the window opens.
-        eng::prepareSdlMixerBackend();
-    }
     eng::Platform& platform = headless ? static_cast<eng::Platform&>(*headless) : *window;
 
     std::unique_ptr<pelmora::HeadlessHost> host;

@@ -7,6 +7,7 @@
 #include "engine/audio/sdl_mixer_backend.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,7 +22,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/audio/mixer_library.h"
 #include "engine/audio/virtual_mixer_backend.h"
 #include "engine/base/log.h"
 #include "engine/base/worker_pool.h"
@@ -35,11 +35,6 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChannelsAtFirst = 32;
 constexpr int kMostChannels = 256;
-
-// The library's functions; valid once a backend has opened the device.
-const MixerLibrary& mix() {
-    return *MixerLibrary::get(nullptr);
-}
 
 int mixerVolume(float volume) {
     if (!(volume > 0.f)) return 0;  // also NaN
@@ -62,7 +57,7 @@ DecodedEffect decodeEffect(const std::string& path) {
                         ? SDL_RWFromConstMem(bytes->data(), int(bytes->size()))
                         : nullptr;
     if (rw) {
-        decoded.data = mix().LoadWAV_RW(rw, 0);
+        decoded.data = Mix_LoadWAV_RW(rw, 0);
         if (!decoded.data) decoded.error = Mix_GetError();
         SDL_RWclose(rw);
     } else if (bytes) {
@@ -102,9 +97,9 @@ public:
 
     bool preloadMusic(const std::string& path) override { return music(path) != nullptr; }
     bool playMusic(const std::string& path, bool loop) override;
-    void stopMusic() override { mix().HaltMusic(); }
-    void setMusicVolume(float volume) override { mix().VolumeMusic(mixerVolume(volume)); }
-    bool isMusicPlaying() const override { return mix().PlayingMusic() != 0; }
+    void stopMusic() override { Mix_HaltMusic(); }
+    void setMusicVolume(float volume) override { Mix_VolumeMusic(mixerVolume(volume)); }
+    bool isMusicPlaying() const override { return Mix_PlayingMusic() != 0; }
     void leaveDeviceToProcessExit() override { m_closeDevice = false; }
 
 private:
@@ -161,17 +156,12 @@ bool SdlMixerBackend::open() {
         ENG_ERROR("audio: the audio device is already open by another backend");
         return false;
     }
-    std::string why;
-    if (!MixerLibrary::get(&why)) {
-        ENG_WARN("audio: %s; sounds run on the silent virtual mixer", why.c_str());
-        return false;
-    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         ENG_WARN("audio: no audio device (%s); sounds run on the silent virtual mixer",
                  SDL_GetError());
         return false;
     }
-    if (mix().OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         ENG_WARN("audio: cannot open the audio device (%s); sounds run on the silent virtual mixer",
                  Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -180,17 +170,17 @@ bool SdlMixerBackend::open() {
     // Without these flags the decoders load on first use; asking now puts a missing one in the
     // log at start-up instead of at the first sound.
     const int wanted = MIX_INIT_OGG | MIX_INIT_MP3;
-    if ((mix().Init(wanted) & wanted) != wanted) {
+    if ((Mix_Init(wanted) & wanted) != wanted) {
         ENG_WARN("audio: Ogg or MP3 decoding is unavailable (%s)", Mix_GetError());
     }
     int frequency = 0;
     int channels = 0;
     Uint16 format = 0;
-    mix().QuerySpec(&frequency, &format, &channels);
+    Mix_QuerySpec(&frequency, &format, &channels);
     m_bytesPerSecond = frequency * channels * int(SDL_AUDIO_BITSIZE(format) / 8);
-    m_channels.resize(size_t(mix().AllocateChannels(kChannelsAtFirst)));
+    m_channels.resize(size_t(Mix_AllocateChannels(kChannelsAtFirst)));
     s_open = this;
-    mix().ChannelFinished(&SdlMixerBackend::onChannelFinished);
+    Mix_ChannelFinished(&SdlMixerBackend::onChannelFinished);
     m_open = true;
     ENG_DEBUG("audio: device open at %d Hz, %d channels, %zu mixer channels", frequency, channels,
               m_channels.size());
@@ -200,15 +190,15 @@ bool SdlMixerBackend::open() {
 SdlMixerBackend::~SdlMixerBackend() {
     if (!m_open) return;
     // Once this returns SDL_mixer calls us no more: it swaps the hook under the audio lock.
-    mix().ChannelFinished(nullptr);
-    mix().HaltChannel(-1);
-    mix().HaltMusic();
+    Mix_ChannelFinished(nullptr);
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
     dropDecodes();
     for (auto& [path, data] : m_chunks) {
-        if (data) mix().FreeChunk(data);
+        if (data) Mix_FreeChunk(data);
     }
     for (auto& [path, data] : m_tracks) {
-        if (data) mix().FreeMusic(data);
+        if (data) Mix_FreeMusic(data);
     }
     s_open = nullptr;
     if (!m_closeDevice) {
@@ -216,8 +206,8 @@ SdlMixerBackend::~SdlMixerBackend() {
         s_leftOpen = true;
         return;
     }
-    mix().CloseAudio();
-    mix().Quit();
+    Mix_CloseAudio();
+    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -274,7 +264,7 @@ void SdlMixerBackend::dropDecodes() {
     if (m_decoding.empty()) return;
     *m_decodesWanted = false;
     for (auto& [path, decoding] : m_decoding) {
-        if (Mix_Chunk* data = decoding.get().data) mix().FreeChunk(data);
+        if (Mix_Chunk* data = decoding.get().data) Mix_FreeChunk(data);
     }
     m_decoding.clear();
     m_decodesWanted = std::make_shared<std::atomic<bool>>(true);
@@ -309,7 +299,7 @@ int SdlMixerBackend::freeChannel() {
     }
     if (m_channels.size() >= size_t(kMostChannels)) return -1;
     const size_t first = m_channels.size();
-    m_channels.resize(size_t(mix().AllocateChannels(int(first * 2))));
+    m_channels.resize(size_t(Mix_AllocateChannels(int(first * 2))));
     return m_channels.size() > first ? int(first) : -1;
 }
 
@@ -329,8 +319,8 @@ VoiceHandle SdlMixerBackend::play(const std::string& path, bool loop, float volu
     // Claim the channel before it starts: a very short sound may end (on the audio thread)
     // before Mix_PlayChannel returns, and its report must find its voice.
     m_channels[size_t(index)] = Channel{voice, false};
-    mix().Volume(index, mixerVolume(volume));
-    if (mix().PlayChannel(index, data, loop ? -1 : 0) < 0) {
+    Mix_Volume(index, mixerVolume(volume));
+    if (Mix_PlayChannel(index, data, loop ? -1 : 0) < 0) {
         ENG_WARN("audio: cannot play \"%s\": %s", path.c_str(), Mix_GetError());
         m_channels[size_t(index)] = Channel{};
         return kNoVoice;
@@ -348,18 +338,18 @@ void SdlMixerBackend::stop(VoiceHandle voice) {
     channel.stopped = true;
     // The halt reports the channel as ended (once, if it still played); collectEnded() then
     // frees it without reporting the voice.
-    mix().HaltChannel(index);
+    Mix_HaltChannel(index);
 }
 
 void SdlMixerBackend::setVolume(VoiceHandle voice, float volume) {
     auto found = m_voiceChannel.find(voice);
-    if (found != m_voiceChannel.end()) mix().Volume(found->second, mixerVolume(volume));
+    if (found != m_voiceChannel.end()) Mix_Volume(found->second, mixerVolume(volume));
 }
 
 bool SdlMixerBackend::isSounding(VoiceHandle voice) const {
     auto found = m_voiceChannel.find(voice);
     if (found == m_voiceChannel.end()) return false;
-    return !m_channels[size_t(found->second)].stopped && mix().Playing(found->second) != 0;
+    return !m_channels[size_t(found->second)].stopped && Mix_Playing(found->second) != 0;
 }
 
 void SdlMixerBackend::takeFinished(std::vector<VoiceHandle>& out) {
@@ -373,12 +363,12 @@ void SdlMixerBackend::uncacheAll() {
     for (auto& [voice, index] : m_voiceChannel) {
         m_channels[size_t(index)].stopped = true;
     }
-    mix().HaltChannel(-1);
+    Mix_HaltChannel(-1);
     collectEnded();
     m_finished.clear();
     dropDecodes();
     for (auto& [path, data] : m_chunks) {
-        if (data) mix().FreeChunk(data);
+        if (data) Mix_FreeChunk(data);
     }
     m_chunks.clear();
 }
@@ -397,7 +387,7 @@ Mix_Music* SdlMixerBackend::music(const std::string& path) {
         SDL_RWops* rw = kept->size() <= size_t(INT_MAX)
                             ? SDL_RWFromConstMem(kept->data(), int(kept->size()))
                             : nullptr;
-        data = rw ? mix().LoadMUS_RW(rw, 1) : nullptr;
+        data = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
         if (!data)
             error = Mix_GetError();
         else
@@ -410,10 +400,10 @@ Mix_Music* SdlMixerBackend::music(const std::string& path) {
 }
 
 bool SdlMixerBackend::playMusic(const std::string& path, bool loop) {
-    mix().HaltMusic();
+    Mix_HaltMusic();
     Mix_Music* data = music(path);
     if (!data) return false;
-    if (mix().PlayMusic(data, loop ? -1 : 1) != 0) {
+    if (Mix_PlayMusic(data, loop ? -1 : 1) != 0) {
         ENG_WARN("audio: cannot play music \"%s\": %s", path.c_str(), Mix_GetError());
         return false;
     }
@@ -421,10 +411,6 @@ bool SdlMixerBackend::playMusic(const std::string& path, bool loop) {
 }
 
 }  // namespace
-
-void prepareSdlMixerBackend() {
-    MixerLibrary::prefetch();
-}
 
 std::unique_ptr<AudioBackend> createSdlMixerBackend() {
     // Asking SDL on a machine without sound costs a long wait at start-up: look first.

@@ -18,8 +18,4 @@ namespace eng {
 // its sound logic runs as with a device.
 std::unique_ptr<AudioBackend> createSdlMixerBackend();
 
-// Starts loading SDL_mixer on a thread of its own, for a createSdlMixerBackend() a little later
-// (after the window opens) to find it loaded. Returns at once.
-void prepareSdlMixerBackend();
-
 }  // namespace eng
