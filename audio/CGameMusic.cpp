@@ -52,7 +52,9 @@ CGameMusic* CGameMusic::getInstance() {
 }
 
 void CGameMusic::ProloadEff() {
-    for (const char* file : kPreloadEffects) eng::AudioEngine::preload(file);
+    // In the background: the first menu appears without waiting for nine decodes, and the
+    // first click's sound, decoded first, waits for its own decode at most.
+    for (const char* file : kPreloadEffects) eng::AudioEngine::preloadInBackground(file);
 }
 
 void CGameMusic::ProloadMusic() {

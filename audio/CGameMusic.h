@@ -30,7 +30,7 @@ public:
     // (effects, then music), and never destroyed.
     static CGameMusic* getInstance();
 
-    // Preloads the nine effect files through the audio engine.
+    // Starts preloading the nine effect files through the audio engine, in the background.
     void ProloadEff();
     // Preloads the two music tracks, play first, then menu.
     void ProloadMusic();

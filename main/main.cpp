@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     eng::HttpClient::cancelAll();
     eng::MainThreadQueue::getInstance().waitIdle();
     eng::Director::destroyInstance();
-    eng::AudioEngine::end();
+    eng::AudioEngine::endWithProcess();
     eng::SpriteFrameCache::getInstance()->removeSpriteFrames();  // they hold their sheets
     eng::TextureCache::getInstance()->removeAllTextures();
     eng::SettingsStore::getInstance()->close();

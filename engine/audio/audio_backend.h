@@ -26,6 +26,11 @@ public:
     // and the reason, and the failure is cached too, so the file is neither retried nor logged
     // again until uncacheAll().
     virtual bool preload(const std::string& path) = 0;
+    // As preload(), but it may return before the file is read: on a real device the decoding
+    // runs on a worker thread. A play() or getLength() of the file that comes first waits for
+    // it, and a file that cannot be read is logged once, on the main thread, by the call that
+    // collects the decode (the takeFinished() of each frame, or that play). Here it reads at once.
+    virtual void preloadInBackground(const std::string& path) { preload(path); }
     // Decoded length in seconds (reads the file if needed); 0 for a file that cannot be read.
     virtual double getLength(const std::string& path) = 0;
     // Starts the file once or looping at volume 0..1. A file that cannot be read still gets a
@@ -55,6 +60,10 @@ public:
     // 0..1; kept across tracks.
     virtual void setMusicVolume(float volume) = 0;
     virtual bool isMusicPlaying() const = 0;
+
+    // Called as the process ends, just before the backend is destroyed: from then on the backend
+    // may leave its device, silent, for the operating system to close with the process.
+    virtual void leaveDeviceToProcessExit() {}
 };
 
 }  // namespace eng

@@ -146,8 +146,10 @@ float AudioEngine::getVolume(int id) {
     return sound ? sound->volume : -1.f;
 }
 
-bool AudioEngine::preload(const std::string& file) {
-    const std::string path = resolvePath(file);
+namespace {
+// The full path of a sound to preload; empty (logged) when there is none to read yet.
+std::string preloadPath(const std::string& file) {
+    std::string path = AudioEngine::resolvePath(file);
     if (path.empty()) {
         if (!FileUtils::getInstance()->resourcesComplete()) {
             // Not fetched yet: it is read when it first plays, or preloaded again later.
@@ -156,9 +158,19 @@ bool AudioEngine::preload(const std::string& file) {
             ENG_WARN("audio: cannot preload \"%s\": no such sound under the resource root",
                      file.c_str());
         }
-        return false;
     }
-    return getBackend()->preload(path);
+    return path;
+}
+}  // namespace
+
+bool AudioEngine::preload(const std::string& file) {
+    const std::string path = preloadPath(file);
+    return !path.empty() && getBackend()->preload(path);
+}
+
+void AudioEngine::preloadInBackground(const std::string& file) {
+    const std::string path = preloadPath(file);
+    if (!path.empty()) getBackend()->preloadInBackground(path);
 }
 
 void AudioEngine::uncacheAll() {
@@ -199,6 +211,11 @@ void AudioEngine::end() {
     s.backend.reset();
     s.resolver = {};
     BackgroundMusic::reset();
+}
+
+void AudioEngine::endWithProcess() {
+    if (AudioBackend* backend = state().backend.get()) backend->leaveDeviceToProcessExit();
+    end();
 }
 
 }  // namespace eng

@@ -57,6 +57,11 @@ public:
     static float getVolume(int id);
     // Reads the file ahead of its first play; false (logged) when it cannot be read.
     static bool preload(const std::string& file);
+    // Starts reading the file ahead of its first play and returns at once: a real device decodes
+    // it on a worker, and a play2d() that comes before the decode is done waits for it. A file
+    // that cannot be read is logged when its decode is collected (within a frame or two). The
+    // virtual mixer reads it at once, as preload() does, so headless runs stay repeatable.
+    static void preloadInBackground(const std::string& file);
     // Stops every sound (no callbacks) and drops the cached sound data. Music is untouched.
     static void uncacheAll();
 
@@ -68,6 +73,11 @@ public:
     // Shutdown: stops everything (no callbacks), closes the backend and forgets the resolver
     // and the music settings. A later call starts again on a fresh default backend.
     static void end();
+    // Shutdown as the process ends: as end(), except that a real audio device is left, silent,
+    // for the operating system to close with the process. Closing it ourselves would wait for
+    // SDL to play out two more buffers of silence (about 50 ms at our buffer size) for nothing.
+    // Nothing may play after it.
+    static void endWithProcess();
 };
 
 }  // namespace eng

@@ -1,4 +1,9 @@
 // Index: the backend / opening and closing / effects / music.
+//
+// Effects preloaded in the background decode on one worker thread, in the order they were asked
+// for. Mix_LoadWAV_RW only reads what Mix_OpenAudio and Mix_Init set up (the output format, the
+// decoders they loaded) and builds a chunk of its own, so it runs beside the main thread's mixer
+// calls; the device is never closed while a decode is under way.
 #include "engine/audio/sdl_mixer_backend.h"
 
 #include <SDL.h>
@@ -6,8 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +24,7 @@
 
 #include "engine/audio/virtual_mixer_backend.h"
 #include "engine/base/log.h"
+#include "engine/base/worker_pool.h"
 #include "engine/platform/audio_output_probe.h"
 #include "engine/services/file_utils.h"
 
@@ -33,6 +41,38 @@ int mixerVolume(float volume) {
     return int(std::lround(std::min(volume, 1.f) * MIX_MAX_VOLUME));
 }
 
+// An effect file decoded for the mixer, or why it could not be.
+struct DecodedEffect {
+    Mix_Chunk* data = nullptr;
+    std::string error;  // set when data is null
+};
+
+// Any thread, with the device open. Decoded from memory after the guarded read; a chunk keeps its
+// own samples, so the bytes can go at once. (The RWops is closed here, not by SDL_mixer: 2.6.2
+// leaks it on failure.)
+DecodedEffect decodeEffect(const std::string& path) {
+    DecodedEffect decoded;
+    std::optional<std::string> bytes = FileUtils::readFile(path, FileKind::Sound, &decoded.error);
+    SDL_RWops* rw = bytes && bytes->size() <= size_t(INT_MAX)
+                        ? SDL_RWFromConstMem(bytes->data(), int(bytes->size()))
+                        : nullptr;
+    if (rw) {
+        decoded.data = Mix_LoadWAV_RW(rw, 0);
+        if (!decoded.data) decoded.error = Mix_GetError();
+        SDL_RWclose(rw);
+    } else if (bytes) {
+        decoded.error = SDL_GetError();
+    }
+    return decoded;
+}
+
+// One thread for the whole process: the effects come out in the order they were asked for, the
+// first one the menu plays (the button) first.
+WorkerPool& effectDecoder() {
+    static WorkerPool* pool = new WorkerPool(1);
+    return *pool;
+}
+
 // --- The backend ---
 
 class SdlMixerBackend final : public AudioBackend {
@@ -45,6 +85,7 @@ public:
     const char* name() const override { return "sdl_mixer"; }
 
     bool preload(const std::string& path) override { return chunk(path) != nullptr; }
+    void preloadInBackground(const std::string& path) override;
     double getLength(const std::string& path) override;
     VoiceHandle play(const std::string& path, bool loop, float volume) override;
     void stop(VoiceHandle voice) override;
@@ -59,6 +100,7 @@ public:
     void stopMusic() override { Mix_HaltMusic(); }
     void setMusicVolume(float volume) override { Mix_VolumeMusic(mixerVolume(volume)); }
     bool isMusicPlaying() const override { return Mix_PlayingMusic() != 0; }
+    void leaveDeviceToProcessExit() override { m_closeDevice = false; }
 
 private:
     struct Channel {
@@ -68,6 +110,13 @@ private:
 
     static void onChannelFinished(int channel);  // SDL_mixer's audio thread
     Mix_Chunk* chunk(const std::string& path);
+    // Caches a decoded effect; a failure is logged here, on the main thread.
+    Mix_Chunk* keep(const std::string& path, DecodedEffect decoded);
+    // Caches the background decodes that are done.
+    void collectDecoded();
+    // Gives up the background decodes: those not started are skipped, the one under way is
+    // waited for, and whatever they made is freed.
+    void dropDecodes();
     Mix_Music* music(const std::string& path);
     // Takes the channels SDL_mixer has reported as ended, frees them and queues the voices that
     // ended by themselves.
@@ -75,8 +124,13 @@ private:
     int freeChannel();
 
     bool m_open = false;
-    int m_bytesPerSecond = 0;                              // of the opened device format
+    bool m_closeDevice = true;  // false once the process is ending: the system closes it
+    int m_bytesPerSecond = 0;   // of the opened device format
     std::unordered_map<std::string, Mix_Chunk*> m_chunks;  // null: the file cannot be read
+    // Effects being decoded on the worker, not yet in m_chunks.
+    std::unordered_map<std::string, std::future<DecodedEffect>> m_decoding;
+    // Cleared when they are given up; shared with the jobs in the worker's queue.
+    std::shared_ptr<std::atomic<bool>> m_decodesWanted = std::make_shared<std::atomic<bool>>(true);
     std::unordered_map<std::string, Mix_Music*> m_tracks;  // null: the file cannot be read
     // The bytes each track streams from, alive as long as the track.
     std::unordered_map<std::string, std::unique_ptr<std::string>> m_trackBytes;
@@ -89,14 +143,16 @@ private:
     std::vector<int> m_endedChannels;  // filled on the audio thread, under m_endedMutex
 
     static std::atomic<SdlMixerBackend*> s_open;  // the one backend with the device open
+    static std::atomic<bool> s_leftOpen;  // a backend left the device open for the process's exit
 };
 
 std::atomic<SdlMixerBackend*> SdlMixerBackend::s_open{nullptr};
+std::atomic<bool> SdlMixerBackend::s_leftOpen{false};
 
 // --- Opening and closing ---
 
 bool SdlMixerBackend::open() {
-    if (s_open.load()) {
+    if (s_open.load() || s_leftOpen.load()) {
         ENG_ERROR("audio: the audio device is already open by another backend");
         return false;
     }
@@ -137,16 +193,22 @@ SdlMixerBackend::~SdlMixerBackend() {
     Mix_ChannelFinished(nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
+    dropDecodes();
     for (auto& [path, data] : m_chunks) {
         if (data) Mix_FreeChunk(data);
     }
     for (auto& [path, data] : m_tracks) {
         if (data) Mix_FreeMusic(data);
     }
+    s_open = nullptr;
+    if (!m_closeDevice) {
+        // Nothing is left to play: the audio thread mixes silence until the process ends.
+        s_leftOpen = true;
+        return;
+    }
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    s_open = nullptr;
 }
 
 void SdlMixerBackend::onChannelFinished(int channel) {
@@ -161,25 +223,51 @@ void SdlMixerBackend::onChannelFinished(int channel) {
 Mix_Chunk* SdlMixerBackend::chunk(const std::string& path) {
     auto found = m_chunks.find(path);
     if (found != m_chunks.end()) return found->second;
-    // Decoded from memory after the guarded read; a chunk keeps its own samples, so the bytes
-    // can go at once. (The RWops is closed here, not by SDL_mixer: 2.6.2 leaks it on failure.)
-    Mix_Chunk* data = nullptr;
-    std::string error;
-    std::optional<std::string> bytes = FileUtils::readFile(path, FileKind::Sound, &error);
-    SDL_RWops* rw = bytes && bytes->size() <= size_t(INT_MAX)
-                        ? SDL_RWFromConstMem(bytes->data(), int(bytes->size()))
-                        : nullptr;
-    if (rw) {
-        data = Mix_LoadWAV_RW(rw, 0);
-        if (!data) error = Mix_GetError();
-        SDL_RWclose(rw);
-    } else if (bytes) {
-        error = SDL_GetError();
+    auto decoding = m_decoding.find(path);
+    if (decoding == m_decoding.end()) return keep(path, decodeEffect(path));
+    // Asked for before the worker is done with it (a click in the first frames): wait.
+    DecodedEffect decoded = decoding->second.get();
+    m_decoding.erase(decoding);
+    return keep(path, std::move(decoded));
+}
+
+Mix_Chunk* SdlMixerBackend::keep(const std::string& path, DecodedEffect decoded) {
+    if (!decoded.data)
+        ENG_WARN("audio: cannot read sound \"%s\": %s", printable(path).c_str(),
+                 decoded.error.c_str());
+    m_chunks.emplace(path, decoded.data);
+    return decoded.data;
+}
+
+void SdlMixerBackend::preloadInBackground(const std::string& path) {
+    if (m_chunks.count(path) || m_decoding.count(path)) return;
+    auto task =
+        std::make_shared<std::packaged_task<DecodedEffect()>>([path, wanted = m_decodesWanted] {
+            return *wanted ? decodeEffect(path) : DecodedEffect{};
+        });
+    m_decoding.emplace(path, task->get_future());
+    effectDecoder().run([task] { (*task)(); });
+}
+
+void SdlMixerBackend::collectDecoded() {
+    for (auto it = m_decoding.begin(); it != m_decoding.end();) {
+        if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        keep(it->first, it->second.get());
+        it = m_decoding.erase(it);
     }
-    if (!data)
-        ENG_WARN("audio: cannot read sound \"%s\": %s", printable(path).c_str(), error.c_str());
-    m_chunks.emplace(path, data);
-    return data;
+}
+
+void SdlMixerBackend::dropDecodes() {
+    if (m_decoding.empty()) return;
+    *m_decodesWanted = false;
+    for (auto& [path, decoding] : m_decoding) {
+        if (Mix_Chunk* data = decoding.get().data) Mix_FreeChunk(data);
+    }
+    m_decoding.clear();
+    m_decodesWanted = std::make_shared<std::atomic<bool>>(true);
 }
 
 double SdlMixerBackend::getLength(const std::string& path) {
@@ -265,6 +353,7 @@ bool SdlMixerBackend::isSounding(VoiceHandle voice) const {
 }
 
 void SdlMixerBackend::takeFinished(std::vector<VoiceHandle>& out) {
+    collectDecoded();
     collectEnded();
     out.insert(out.end(), m_finished.begin(), m_finished.end());
     m_finished.clear();
@@ -277,6 +366,7 @@ void SdlMixerBackend::uncacheAll() {
     Mix_HaltChannel(-1);
     collectEnded();
     m_finished.clear();
+    dropDecodes();
     for (auto& [path, data] : m_chunks) {
         if (data) Mix_FreeChunk(data);
     }

@@ -28,10 +28,10 @@ protected:
         }
     }
 
-    // Takes reports until `done` holds or ten seconds have passed; counts each voice reported.
+    // Takes reports until `done` holds or `wait` has passed; counts each voice reported.
     template <class Done>
-    void collectUntil(Done done) {
-        const auto limit = Clock::now() + std::chrono::seconds(10);
+    void collectUntil(Done done, Clock::duration wait = std::chrono::seconds(10)) {
+        const auto limit = Clock::now() + wait;
         while (!done() && Clock::now() < limit) {
             std::vector<eng::VoiceHandle> ended;
             m_backend->takeFinished(ended);
@@ -115,6 +115,73 @@ TEST_F(SdlMixerBackendTest, DamagedEffectsReadAgainAndAgainLeaveTheHeapFlat) {
     eng::setLogLevel(level);
     EXPECT_LT(after, before + 256 * 1024)
         << "heap grew " << (after - before) / 1024 << " KB over 10,000 damaged reads";
+}
+
+// Effects asked for in the background (the menu's preload) are whole when first played, however
+// early, in each format; one that cannot be read is logged once, by whichever call collects its
+// decode, and still plays as a sound that ends at once.
+TEST_F(SdlMixerBackendTest, BackgroundPreloadsPlayWholeAndAreLoggedOnceWhenUnreadable) {
+    struct Effect {
+        std::string file;
+        double seconds;
+    };
+    const Effect effects[] = {{"click.wav", 0.05}, {"swish.ogg", 0.4}, {"thud.mp3", 0.3}};
+    audio_test::writeWav(m_dir.file("click.wav"), 0.05);
+    audio_test::writeOgg(m_dir.file("swish.ogg"), 0.4);
+    audio_test::writeMp3(m_dir.file("thud.mp3"), 0.3);
+    audio_test::writeBytes(m_dir.file("broken.mp3"), "not a sound");
+
+    testing::internal::CaptureStderr();
+    m_backend->preloadInBackground(m_dir.file("broken.mp3"));
+    for (const Effect& e : effects) m_backend->preloadInBackground(m_dir.file(e.file));
+    for (const Effect& e : effects) {
+        SCOPED_TRACE(e.file);
+        const eng::VoiceHandle voice = m_backend->play(m_dir.file(e.file), true, 1.f);
+        EXPECT_TRUE(m_backend->isSounding(voice));
+        EXPECT_NEAR(m_backend->getLength(m_dir.file(e.file)), e.seconds, 0.002);
+    }
+    // Some frames go by, as in the menu: the failed decode is collected.
+    collectUntil([] { return false; }, std::chrono::milliseconds(100));
+    const eng::VoiceHandle broken = m_backend->play(m_dir.file("broken.mp3"), false, 1.f);
+    m_reports.clear();
+    collectUntil([&] { return m_reports.count(broken) > 0; });
+    m_backend->preloadInBackground(m_dir.file("broken.mp3"));  // known: not read again
+    collectUntil([] { return false; }, std::chrono::milliseconds(100));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m_reports[broken], 1);
+    EXPECT_NE(log.find("broken.mp3"), std::string::npos) << log;
+    EXPECT_EQ(log.find("broken.mp3"), log.rfind("broken.mp3")) << log;
+}
+
+// Dropping the cache (each level's start) while background decodes are queued or under way frees
+// what they made, and effects asked for afterwards decode again.
+TEST_F(SdlMixerBackendTest, DroppedBackgroundDecodesLeaveTheHeapFlatAndLaterOnesStillDecode) {
+    const std::vector<std::string> files = {m_dir.file("a.ogg"), m_dir.file("b.wav"),
+                                            m_dir.file("c.mp3")};
+    audio_test::writeOgg(files[0], 0.2);
+    audio_test::writeWav(files[1], 0.2);
+    audio_test::writeMp3(files[2], 0.2);
+    auto askAndDrop = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            for (const std::string& file : files) m_backend->preloadInBackground(file);
+            // Some rounds let the first decode finish, so finished and skipped ones are dropped.
+            if (i % 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_backend->uncacheAll();
+        }
+    };
+    askAndDrop(10);
+    const size_t before = test_support::heapInUse();
+    askAndDrop(300);
+    const size_t after = test_support::heapInUse();
+    EXPECT_LT(after, before + 256 * 1024)
+        << "heap grew " << (after - before) / 1024 << " KB over 300 dropped rounds";
+
+    for (const std::string& file : files) m_backend->preloadInBackground(file);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        EXPECT_NEAR(m_backend->getLength(file), 0.2, 0.002);
+        EXPECT_TRUE(m_backend->isSounding(m_backend->play(file, true, 1.f)));
+    }
 }
 
 TEST_F(SdlMixerBackendTest, Mp3MusicLoopsAndStops) {
