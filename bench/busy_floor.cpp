@@ -16,8 +16,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -30,7 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_options.h"
+
 namespace {
+
+using bench::optionValue;
+using bench::processCpuMicros;
 
 constexpr int kWidth = 960, kHeight = 640;
 constexpr float kPi = 3.14159265358979f;
@@ -49,21 +52,10 @@ struct Options {
     std::exit(1);
 }
 
-// User and system time of the whole process, every thread of the GL driver included.
-double processCpuMicros() {
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e6 +
-           double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec);
-}
-
 bool readOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&a](const char* prefix) -> const char* {
-            const size_t n = std::strlen(prefix);
-            return a.compare(0, n, prefix) == 0 ? a.c_str() + n : nullptr;
-        };
+        auto value = [&a](const char* prefix) { return optionValue(a, prefix); };
         if (a == "--renderer=opengl") {
             o.opengl = true;
         } else if (a == "--renderer=software") {

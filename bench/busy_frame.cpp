@@ -9,8 +9,6 @@
 //   pelmora_busy_frame [--renderer=opengl|software] [--frames=N] [--warmup=N] [--shot=FILE.png]
 #include <SDL.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +19,7 @@
 
 #include "bench/bench_world.h"
 #include "bench/busy_play_field.h"
+#include "bench/process_options.h"
 #include "engine/core/director.h"
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
@@ -28,6 +27,9 @@
 #include "engine/scene/scene.h"
 
 namespace {
+
+using bench::optionValue;
+using bench::processCpuMicros;
 
 constexpr eng::Color4B kClear{0, 0, 0, 255};
 
@@ -38,21 +40,10 @@ struct Options {
     std::string shot;
 };
 
-// User and system time of the whole process, every thread of the GL driver included.
-double processCpuMicros() {
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e6 +
-           double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec);
-}
-
 bool readOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&a](const char* prefix) -> const char* {
-            const size_t n = std::strlen(prefix);
-            return a.compare(0, n, prefix) == 0 ? a.c_str() + n : nullptr;
-        };
+        auto value = [&a](const char* prefix) { return optionValue(a, prefix); };
         if (a == "--renderer=opengl") {
             o.opengl = true;
         } else if (a == "--renderer=software") {
