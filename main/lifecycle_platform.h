@@ -9,38 +9,25 @@
 
 #include <functional>
 
-#include "engine/platform/platform.h"
+#include "engine/platform/forwarding_platform.h"
 
 namespace pelmora {
 
-class LifecyclePlatform : public eng::Platform {
+class LifecyclePlatform : public eng::ForwardingPlatform {
 public:
     LifecyclePlatform(eng::Platform& inner, std::function<void()> enterBackground,
                       std::function<void()> enterForeground)
-        : m_inner(inner),
+        : ForwardingPlatform(inner),
           m_enterBackground(std::move(enterBackground)),
           m_enterForeground(std::move(enterForeground)) {}
 
-    eng::Platform& inner() { return m_inner; }
     bool isInBackground() const { return m_inBackground; }
 
-    bool open(const eng::WindowConfig& config) override { return m_inner.open(config); }
-    void close() override { m_inner.close(); }
     // The inner platform's events without Hidden and Shown; those call the delegate during the
     // poll, so before any event of this poll is dispatched.
     void pollEvents(std::vector<eng::PlatformEvent>& out) override;
-    eng::Size getWindowSize() const override { return m_inner.getWindowSize(); }
-    eng::RenderDevice* getRenderDevice() override { return m_inner.getRenderDevice(); }
-    bool isHeadless() const override { return m_inner.isHeadless(); }
-    double getTime() const override { return m_inner.getTime(); }
-    void waitForNextFrame(double frameInterval) override {
-        m_inner.waitForNextFrame(frameInterval);
-    }
-    bool setFullscreen(bool fullscreen) override { return m_inner.setFullscreen(fullscreen); }
-    bool isFullscreen() const override { return m_inner.isFullscreen(); }
 
 private:
-    eng::Platform& m_inner;
     std::function<void()> m_enterBackground;
     std::function<void()> m_enterForeground;
     std::vector<eng::PlatformEvent> m_events;  // reused between polls

@@ -28,7 +28,7 @@ const std::vector<std::string>& AutoplayPlatform::buttonsBetweenGames() {
     return s_buttons;
 }
 
-AutoplayPlatform::AutoplayPlatform(eng::Platform& inner) : m_inner(inner) {
+AutoplayPlatform::AutoplayPlatform(eng::Platform& inner) : ForwardingPlatform(inner) {
     ENG_LOG("autoplay: the computer plays; clicks and touches are ignored (keys still work)");
 }
 

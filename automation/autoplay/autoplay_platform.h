@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "automation/autoplay/auto_player.h"
-#include "engine/platform/platform.h"
+#include "engine/platform/forwarding_platform.h"
 
 namespace pelmora {
 
-class AutoplayPlatform : public eng::Platform {
+class AutoplayPlatform : public eng::ForwardingPlatform {
 public:
     // Buttons pressed between games, the first of them on screen that a touch would reach.
     static const std::vector<std::string>& buttonsBetweenGames();
@@ -33,22 +33,8 @@ public:
     // Logs the run's figures (swipes, presses).
     ~AutoplayPlatform() override;
 
-    bool open(const eng::WindowConfig& config) override { return m_inner.open(config); }
-    void close() override { m_inner.close(); }
     // The window's events without a person's fingers, then the computer's for the next frame.
     void pollEvents(std::vector<eng::PlatformEvent>& out) override;
-    eng::Size getWindowSize() const override { return m_inner.getWindowSize(); }
-    eng::RenderDevice* getRenderDevice() override { return m_inner.getRenderDevice(); }
-    bool isHeadless() const override { return m_inner.isHeadless(); }
-    double getTime() const override { return m_inner.getTime(); }
-    void waitForNextFrame(double frameInterval) override {
-        m_inner.waitForNextFrame(frameInterval);
-    }
-    bool setFullscreen(bool fullscreen) override { return m_inner.setFullscreen(fullscreen); }
-    bool isFullscreen() const override { return m_inner.isFullscreen(); }
-    bool setWindowIcon(const std::string& resource) override {
-        return m_inner.setWindowIcon(resource);
-    }
 
     int presses() const { return m_presses; }
     int ignoredTouches() const { return m_ignoredTouches; }
@@ -60,7 +46,6 @@ private:
     void inject(const std::vector<autoplay::FingerAction>& actions,
                 std::vector<eng::PlatformEvent>& out) const;
 
-    eng::Platform& m_inner;
     autoplay::AutoPlayer m_player;
     std::vector<eng::PlatformEvent> m_events;  // reused between polls
 
