@@ -1,10 +1,8 @@
 #include "engine/render/texture_cache.h"
 
 #include <algorithm>
-#include <atomic>
 #include <future>
 #include <memory>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -22,10 +20,6 @@ namespace eng {
 namespace {
 
 constexpr int kWorkers = 2;
-#ifndef __EMSCRIPTEN__
-// Threads of a prefetch: the first screen has a handful of pictures, two of them large.
-constexpr size_t kPrefetchThreads = 3;
-#endif
 
 struct Decoded {
     Image image;
@@ -96,14 +90,9 @@ struct TextureCache::Impl {
 
     WorkerPool workers{kWorkers};
 
-    // Decodes started by prefetch, by resource root and name (as `failed`), until addImage
-    // takes them; and the threads that make them, joined once nothing is left to take.
+    // Decodes started by prefetch on the workers, by resource root and name (as `failed`),
+    // until addImage takes them.
     std::unordered_map<std::string, std::shared_future<std::shared_ptr<Decoded>>> prefetched;
-    std::vector<std::thread> prefetchThreads;
-    void joinPrefetchThreads() {
-        for (std::thread& thread : prefetchThreads) thread.join();
-        prefetchThreads.clear();
-    }
 
     // Main thread: the decode of `file` is done; hand the texture to everyone who asked.
     void finish(const std::string& file, const Decoded& result) {
@@ -149,7 +138,6 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     if (auto it = m_impl->prefetched.find(Impl::failureKey(file)); it != m_impl->prefetched.end()) {
         decoded = it->second.get();
         m_impl->prefetched.erase(it);
-        if (m_impl->prefetched.empty()) m_impl->joinPrefetchThreads();
     } else {
         ++m_impl->mainThreadDecodes;
         decoded = std::make_shared<Decoded>(decode(file));
@@ -189,24 +177,17 @@ void TextureCache::prefetch(const std::vector<std::string>& files) {
 #ifdef __EMSCRIPTEN__
     (void)files;  // no threads: addImage decodes each one when it is asked for
 #else
-    using Job = std::pair<std::string, std::promise<std::shared_ptr<Decoded>>>;
-    auto jobs = std::make_shared<std::vector<Job>>();
     for (const std::string& file : files) {
         const std::string key = Impl::failureKey(file);
         if (m_impl->lookup(file) || m_impl->hasFailed(file) || m_impl->prefetched.count(key))
             continue;
-        jobs->emplace_back(file, std::promise<std::shared_ptr<Decoded>>());
-        m_impl->prefetched[key] = jobs->back().second.get_future().share();
+        // Not through the main thread's queue: addImage takes the decode itself, waiting for it
+        // if it has not finished, so no frame ever depends on when it does.
+        auto promise = std::make_shared<std::promise<std::shared_ptr<Decoded>>>();
+        m_impl->prefetched[key] = promise->get_future().share();
+        m_impl->workers.run(
+            [file, promise] { promise->set_value(std::make_shared<Decoded>(decode(file))); });
     }
-    auto next = std::make_shared<std::atomic<size_t>>(0);
-    const size_t threads = std::min(kPrefetchThreads, jobs->size());
-    for (size_t t = 0; t < threads; ++t)
-        m_impl->prefetchThreads.emplace_back([jobs, next] {
-            for (size_t i = (*next)++; i < jobs->size(); i = (*next)++) {
-                Job& job = (*jobs)[i];
-                job.second.set_value(std::make_shared<Decoded>(decode(job.first)));
-            }
-        });
 #endif
 }
 
@@ -230,8 +211,7 @@ void TextureCache::removeTextureForKey(const std::string& file) {
 }
 
 void TextureCache::removeAllTextures() {
-    m_impl->joinPrefetchThreads();  // decodes nobody took are dropped
-    m_impl->prefetched.clear();
+    m_impl->prefetched.clear();  // decodes nobody took are dropped when they finish
     m_impl->textures.clear();
     m_impl->failed.clear();  // a new start: files that failed may have been mended
     m_impl->placeheld.clear();
