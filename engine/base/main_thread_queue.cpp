@@ -18,14 +18,19 @@ size_t MainThreadQueue::drain() {
     std::vector<std::function<void()>> ready;
     {
         std::lock_guard lock(m_mutex);
-        std::deque<Entry> waiting;
+        // Most frames find nothing: they take nothing and make nothing.
+        if (m_entries.empty()) return 0;
+        // Ready entries leave; places still open move up, keeping their order.
+        auto kept = m_entries.begin();
         for (Entry& entry : m_entries) {
             if (entry.ready)
                 ready.push_back(std::move(entry.task));
+            else if (&*kept == &entry)
+                ++kept;
             else
-                waiting.push_back(std::move(entry));
+                *kept++ = std::move(entry);
         }
-        m_entries.swap(waiting);
+        m_entries.erase(kept, m_entries.end());
     }
     for (auto& task : ready) {
         if (task) task();
