@@ -49,19 +49,33 @@ bool jpegSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* heigh
     return false;
 }
 
-// The CRC-32 of PNG chunks (the zlib polynomial), a byte at a time from a table made once.
+// The CRC-32 of PNG chunks (the zlib polynomial), eight bytes a step ("slicing by 8"): table k
+// holds the CRC of a byte followed by k zero bytes, so the eight bytes of a word are looked up
+// independently and their parts combined, instead of one dependent lookup per byte.
 uint32_t crc32Of(const uint8_t* data, size_t size, uint32_t crc = 0) {
-    static const auto kTable = [] {
-        std::array<uint32_t, 256> table{};
+    static const auto kTables = [] {
+        std::array<std::array<uint32_t, 256>, 8> tables{};
         for (uint32_t n = 0; n < 256; ++n) {
             uint32_t c = n;
             for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
+            tables[0][n] = c;
         }
-        return table;
+        for (uint32_t n = 0; n < 256; ++n)
+            for (size_t k = 1; k < 8; ++k)
+                tables[k][n] = tables[0][tables[k - 1][n] & 0xFF] ^ (tables[k - 1][n] >> 8);
+        return tables;
     }();
+    const auto& t = kTables;
     crc = ~crc;
-    for (size_t i = 0; i < size; ++i) crc = kTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const uint8_t* p = data + i;
+        const uint32_t low = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                                    uint32_t(p[3]) << 24);
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^
+              t[4][low >> 24] ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; i < size; ++i) crc = t[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 

@@ -21,6 +21,7 @@
 #pragma GCC diagnostic pop
 
 #include "engine/render/image.h"
+#include "engine/render/png_decoder.h"
 
 namespace eng {
 
@@ -37,12 +38,21 @@ void appendToString(void* context, void* data, int size) {
 
 }  // namespace
 
-// stb_image has no warnings: it decodes or it fails with a reason.
+// Our own pictures go through the fast decoder (png_decoder.h); what it leaves, JPEGs and other
+// kinds of PNG, stb_image decodes. Neither has warnings: each decodes or fails with a reason.
 bool loadImageFromMemory(const void* data, size_t size, Image& out, std::string* error,
                          std::string* warning) {
     if (warning) warning->clear();
     ImageHeader header;
     if (!checkImageBeforeDecode(data, size, &header, error)) return false;
+    if (header.format == ImageHeader::Format::Png) {
+        const PngDecodeResult fast = decodePlainPng(data, size, out, error);
+        if (fast == PngDecodeResult::Failed) return false;
+        if (fast == PngDecodeResult::Decoded) {
+            out.edgesBled = header.edgesBled;
+            return true;
+        }
+    }
     int width = 0, height = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
                                             static_cast<int>(size), &width, &height, &channels, 4);
