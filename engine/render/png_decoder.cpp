@@ -40,13 +40,17 @@ uint64_t load64(const uint8_t* p) {
     std::memcpy(&v, p, 8);
     return v;
 }
-void store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+void store64(uint8_t* p, uint64_t v) {
+    std::memcpy(p, &v, 8);
+}
 uint32_t load32(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
-void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void store32(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
 
 // Adds each byte of a to the byte of b in the same place, modulo 256: the low seven bits of
 // every byte are added with room for their carry in the eighth, which then takes the two top
@@ -138,13 +142,14 @@ const FixedCodes& fixedCodes() {
     return codes;
 }
 
-constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                        33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint16_t kDistanceBase[30] = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
@@ -216,9 +221,7 @@ private:
         m_count -= n;
         return v;
     }
-    bool ranPastEnd() const {
-        return (m_pos + m_phantom) * 8 - m_count > m_inSize * 8;
-    }
+    bool ranPastEnd() const { return (m_pos + m_phantom) * 8 - m_count > m_inSize * 8; }
 
     // The next symbol of code h; needs 15 bits in the buffer. -1 for bits that are no code.
     int decode(const Huffman& h) {
@@ -378,43 +381,44 @@ bool unfilterRow(uint8_t filter, const uint8_t* raw, const uint8_t* prior, uint8
                  size_t bpp) {
     size_t i = 0;
     switch (filter) {
-    case 0:
-        if (dst != raw) std::memcpy(dst, raw, n);
-        return true;
-    case 1:  // sub: left
-        if (bpp == 4) {
-            // Each pixel adds to the one before it as a whole 32-bit word.
-            uint32_t left = 0;
-            for (; i + 4 <= n; i += 4) {
-                left = addBytes<uint32_t>(load32(raw + i), left);
-                store32(dst + i, left);
+        case 0:
+            if (dst != raw) std::memcpy(dst, raw, n);
+            return true;
+        case 1:  // sub: left
+            if (bpp == 4) {
+                // Each pixel adds to the one before it as a whole 32-bit word.
+                uint32_t left = 0;
+                for (; i + 4 <= n; i += 4) {
+                    left = addBytes<uint32_t>(load32(raw + i), left);
+                    store32(dst + i, left);
+                }
+                return true;
+            }
+            for (; i < bpp; ++i) dst[i] = raw[i];
+            for (; i < n; ++i) dst[i] = uint8_t(raw[i] + dst[i - bpp]);
+            return true;
+        case 2:  // up: no dependence between the bytes of a row, 8 at a time
+            for (; i + 8 <= n; i += 8)
+                store64(dst + i, addBytes(load64(raw + i), load64(prior + i)));
+            for (; i < n; ++i) dst[i] = uint8_t(raw[i] + prior[i]);
+            return true;
+        case 3:  // average of left and up
+            for (; i < bpp; ++i) dst[i] = uint8_t(raw[i] + (prior[i] >> 1));
+            for (; i < n; ++i) dst[i] = uint8_t(raw[i] + ((dst[i - bpp] + prior[i]) >> 1));
+            return true;
+        case 4:  // paeth: whichever of left, up and up-left is nearest left + up - up-left
+            for (; i < bpp; ++i) dst[i] = uint8_t(raw[i] + prior[i]);
+            for (; i < n; ++i) {
+                const int a = dst[i - bpp], b = prior[i], c = prior[i - bpp];
+                const int pa = b > c ? b - c : c - b;
+                const int pb = a > c ? a - c : c - a;
+                const int pc = a + b - 2 * c > 0 ? a + b - 2 * c : 2 * c - a - b;
+                const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                dst[i] = uint8_t(raw[i] + predicted);
             }
             return true;
-        }
-        for (; i < bpp; ++i) dst[i] = raw[i];
-        for (; i < n; ++i) dst[i] = uint8_t(raw[i] + dst[i - bpp]);
-        return true;
-    case 2:  // up: no dependence between the bytes of a row, 8 at a time
-        for (; i + 8 <= n; i += 8) store64(dst + i, addBytes(load64(raw + i), load64(prior + i)));
-        for (; i < n; ++i) dst[i] = uint8_t(raw[i] + prior[i]);
-        return true;
-    case 3:  // average of left and up
-        for (; i < bpp; ++i) dst[i] = uint8_t(raw[i] + (prior[i] >> 1));
-        for (; i < n; ++i) dst[i] = uint8_t(raw[i] + ((dst[i - bpp] + prior[i]) >> 1));
-        return true;
-    case 4:  // paeth: whichever of left, up and up-left is nearest left + up - up-left
-        for (; i < bpp; ++i) dst[i] = uint8_t(raw[i] + prior[i]);
-        for (; i < n; ++i) {
-            const int a = dst[i - bpp], b = prior[i], c = prior[i - bpp];
-            const int pa = b > c ? b - c : c - b;
-            const int pb = a > c ? a - c : c - a;
-            const int pc = a + b - 2 * c > 0 ? a + b - 2 * c : 2 * c - a - b;
-            const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-            dst[i] = uint8_t(raw[i] + predicted);
-        }
-        return true;
-    default:
-        return false;
+        default:
+            return false;
     }
 }
 
@@ -422,7 +426,7 @@ struct PngLayout {
     uint32_t width = 0, height = 0;
     uint8_t colourType = 0;
     size_t channels = 0;
-    std::vector<uint8_t> idat;  // every IDAT's bytes in order, then kSlack zeros
+    std::vector<uint8_t> idat;   // every IDAT's bytes in order, then kSlack zeros
     uint32_t palette[256] = {};  // RGBA as stored in memory, for colour type 3
     size_t paletteSize = 0;
 };
@@ -431,25 +435,25 @@ struct PngLayout {
 bool widenRow(const PngLayout& png, const uint8_t* src, uint8_t* dst) {
     const size_t w = png.width;
     switch (png.colourType) {
-    case 2:  // RGB: each pixel's three bytes and the next one, that byte made opaque. The
-             // last pixel's fourth byte is the next row's filter byte, or slack.
-        for (size_t x = 0; x < w; ++x) store32(dst + 4 * x, load32(src + 3 * x) | 0xFF000000u);
-        return true;
-    case 0:
-        for (size_t x = 0; x < w; ++x) store32(dst + 4 * x, src[x] * 0x010101u | 0xFF000000u);
-        return true;
-    case 4:
-        for (size_t x = 0; x < w; ++x)
-            store32(dst + 4 * x, src[2 * x] * 0x010101u | uint32_t(src[2 * x + 1]) << 24);
-        return true;
-    case 3:
-        for (size_t x = 0; x < w; ++x) {
-            if (src[x] >= png.paletteSize) return false;
-            store32(dst + 4 * x, png.palette[src[x]]);
-        }
-        return true;
-    default:
-        return false;
+        case 2:  // RGB: each pixel's three bytes and the next one, that byte made opaque. The
+                 // last pixel's fourth byte is the next row's filter byte, or slack.
+            for (size_t x = 0; x < w; ++x) store32(dst + 4 * x, load32(src + 3 * x) | 0xFF000000u);
+            return true;
+        case 0:
+            for (size_t x = 0; x < w; ++x) store32(dst + 4 * x, src[x] * 0x010101u | 0xFF000000u);
+            return true;
+        case 4:
+            for (size_t x = 0; x < w; ++x)
+                store32(dst + 4 * x, src[2 * x] * 0x010101u | uint32_t(src[2 * x + 1]) << 24);
+            return true;
+        case 3:
+            for (size_t x = 0; x < w; ++x) {
+                if (src[x] >= png.paletteSize) return false;
+                store32(dst + 4 * x, png.palette[src[x]]);
+            }
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -27,7 +27,9 @@ std::string readAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string bigEndian(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+std::string bigEndian(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
 
 std::string chunk(const std::string& type, const std::string& data) {
     const std::string body = type + data;
@@ -204,15 +206,49 @@ TEST(PngDecoder, MadePicturesDecodeToTheirPixels) {
     for (int i = 0; i < 5; ++i) palette += {char(i * 50), char(255 - i * 40), char(i * 13)};
     const MadePicture cases[] = {
         {"RGBA gradient, every filter", 6, 37, 20, 4, all, 6, Z_DEFAULT_STRATEGY, 8192, {}},
-        {"RGBA noise, every filter, small IDATs", 6, 64, 40, 4, all, 9, Z_DEFAULT_STRATEGY, 100, {}},
+        {"RGBA noise, every filter, small IDATs",
+         6,
+         64,
+         40,
+         4,
+         all,
+         9,
+         Z_DEFAULT_STRATEGY,
+         100,
+         {}},
         {"RGBA gradient, stored blocks", 6, 31, 9, 4, all, 0, Z_DEFAULT_STRATEGY, 8192, {}},
         {"RGBA runs, distance-1 matches", 6, 90, 6, 4, {0, 2}, 9, Z_RLE, 8192, {}},
-        {"RGB gradient, average and paeth, fixed codes", 2, 29, 12, 3, {3, 4}, 6, Z_FIXED, 8192, {}},
+        {"RGB gradient, average and paeth, fixed codes",
+         2,
+         29,
+         12,
+         3,
+         {3, 4},
+         6,
+         Z_FIXED,
+         8192,
+         {}},
         {"RGB noise, every filter", 2, 50, 30, 3, all, 9, Z_DEFAULT_STRATEGY, 8192, {}},
-        {"grey pattern, overlapping short matches", 0, 70, 16, 1, {0}, 9, Z_DEFAULT_STRATEGY, 8192,
+        {"grey pattern, overlapping short matches",
+         0,
+         70,
+         16,
+         1,
+         {0},
+         9,
+         Z_DEFAULT_STRATEGY,
+         8192,
          {}},
         {"grey-alpha pattern, sub and paeth", 4, 33, 16, 2, {1, 4}, 9, Z_FIXED, 8192, {}},
-        {"palette with transparency", 3, 23, 7, 1, all, 6, Z_DEFAULT_STRATEGY, 8192,
+        {"palette with transparency",
+         3,
+         23,
+         7,
+         1,
+         all,
+         6,
+         Z_DEFAULT_STRATEGY,
+         8192,
          {{"PLTE", palette}, {"tRNS", alphas}}},
     };
     for (const MadePicture& c : cases) {
@@ -228,15 +264,22 @@ TEST(PngDecoder, MadePicturesDecodeToTheirPixels) {
                 row.append(reinterpret_cast<const char*>(px), c.channels);
                 const uint8_t g = px[0], a = c.channels == 2 ? px[1] : 255;
                 switch (c.colourType) {
-                case 6: want.insert(want.end(), px, px + 4); break;
-                case 2: want.insert(want.end(), {px[0], px[1], px[2], 255}); break;
-                case 0:
-                case 4: want.insert(want.end(), {g, g, g, a}); break;
-                default: {
-                    const auto* p = reinterpret_cast<const uint8_t*>(palette.data()) + 3 * px[0];
-                    const uint8_t alpha = px[0] < 3 ? uint8_t(alphas[px[0]]) : 255;
-                    want.insert(want.end(), {p[0], p[1], p[2], alpha});
-                }
+                    case 6:
+                        want.insert(want.end(), px, px + 4);
+                        break;
+                    case 2:
+                        want.insert(want.end(), {px[0], px[1], px[2], 255});
+                        break;
+                    case 0:
+                    case 4:
+                        want.insert(want.end(), {g, g, g, a});
+                        break;
+                    default: {
+                        const auto* p =
+                            reinterpret_cast<const uint8_t*>(palette.data()) + 3 * px[0];
+                        const uint8_t alpha = px[0] < 3 ? uint8_t(alphas[px[0]]) : 255;
+                        want.insert(want.end(), {p[0], p[1], p[2], alpha});
+                    }
                 }
             }
             rows.push_back(row);
@@ -292,7 +335,10 @@ TEST(PngDecoder, HandWrittenMatchesCopyOverlappingBytes) {
         std::vector<uint8_t> pixels;
     } cases[] = {
         {"distance 1 fills", 1, {9, 9, 9, 7}, {9, 9, 9, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}},
-        {"distance 3 repeats a pattern", 3, {1, 2, 3, 4}, {1, 2, 3, 4, 2, 3, 4, 2, 3, 4, 2, 3, 4, 2}},
+        {"distance 3 repeats a pattern",
+         3,
+         {1, 2, 3, 4},
+         {1, 2, 3, 4, 2, 3, 4, 2, 3, 4, 2, 3, 4, 2}},
         {"distance 4", 4, {5, 6, 7, 8}, {5, 6, 7, 8, 5, 6, 7, 8, 5, 6, 7, 8, 5, 6}},
     };
     for (const auto& c : cases) {
@@ -384,7 +430,8 @@ TEST(PngDecoder, DamagedStreamsFailWithAReason) {
         {"height one row less than the data", sized(height - 1), "too many bytes"},
         {"stored block length damaged", pngFile(ihdr(2, 2, 6), storedBad), "stored block"},
         {"distance before the start",
-         pngFile(ihdr(4, 1, 0), fixedStream([](BitWriter& w) { w.match(4, 2); })), "before its start"},
+         pngFile(ihdr(4, 1, 0), fixedStream([](BitWriter& w) { w.match(4, 2); })),
+         "before its start"},
         {"unknown filter type",
          pngFile(ihdr(4, 1, 0), deflated(std::string("\5\0\0\0\0", 5), 6, Z_DEFAULT_STRATEGY)),
          "filter type"},

@@ -2,12 +2,15 @@
 // twice: as it is, which mostly exercises the chunk walk (a mutation rarely keeps a CRC right),
 // and with every whole chunk's CRC made right again, so that libpng sees what the walk lets
 // through: odd lengths, chunk orders, palettes, depths, interlacing and broken image data.
+// The fast PNG decoder reads both as well, CRCs unchecked, and wherever it and the reader both
+// decode a file their pixels must be the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "engine/base/log.h"
 #include "engine/render/image.h"
+#include "engine/render/png_decoder.h"
 
 namespace {
 
@@ -37,10 +40,27 @@ std::string withRightCrcs(const uint8_t* data, size_t size) {
     return png;
 }
 
+// The fast decoder's picture, whole, or nothing where it does not decode the file.
+eng::Image decodeFast(const void* data, size_t size) {
+    eng::Image image;
+    std::string error;
+    const eng::PngDecodeResult result = eng::decodePlainPng(data, size, image, &error);
+    if (result == eng::PngDecodeResult::Failed && error.empty()) __builtin_trap();
+    if (result != eng::PngDecodeResult::Decoded) return {};
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != size_t(image.width) * size_t(image.height) * 4)
+        __builtin_trap();
+    return image;
+}
+
 size_t decode(const void* data, size_t size) {
+    const eng::Image fast = decodeFast(data, size);
     eng::Image image;
     std::string error, warning;
     if (!eng::loadImageFromMemory(data, size, image, &error, &warning)) return error.size();
+    if (!fast.empty() &&
+        (fast.width != image.width || fast.height != image.height || fast.pixels != image.pixels))
+        __builtin_trap();
     // A decoded image is whole: every pixel there, of the size its header declared.
     eng::ImageHeader header;
     if (!eng::readImageHeader(data, size, &header) || uint32_t(image.width) != header.width ||
