@@ -157,25 +157,76 @@ constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
 
 // --- Inflate ---
 
+// The stream's bits, first one lowest, up to 63 at a time in a word. A plain value, so that the
+// decoding loop can keep it in registers: its byte stores could otherwise alias these fields.
+struct BitReader {
+    const uint8_t* in;  // inSize bytes, then kSlack readable ones
+    size_t inSize;
+    size_t pos = 0;      // next byte of `in` the buffer loads
+    size_t phantom = 0;  // zero bytes shifted in past the end
+    uint64_t bits = 0;   // the next `count` bits of the stream
+    uint32_t count = 0;
+
+    // Tops the buffer up to at least 56 bits with one unaligned load: the bytes that fit whole
+    // are counted, the bits of a partly fitting byte are loaded again next time. Past the end
+    // of the input it shifts in zeros and counts them, for ranPastEnd.
+    void refill() {
+        if (pos <= inSize) {
+            bits |= load64(in + pos) << count;
+            pos += (63 - count) >> 3;
+        } else {
+            phantom += (63 - count) >> 3;
+        }
+        count |= 56;
+    }
+    uint32_t take(int n) {
+        const uint32_t v = uint32_t(bits & ((uint64_t(1) << n) - 1));
+        bits >>= n;
+        count -= n;
+        return v;
+    }
+    bool ranPastEnd() const { return (pos + phantom) * 8 - count > inSize * 8; }
+
+    // The next symbol of code h; needs 15 bits in the buffer. -1 for bits that are no code.
+    int decode(const Huffman& h) {
+        const uint16_t entry = h.fast[bits & kFastMask];
+        if (entry) {
+            take(entry & 15);
+            return entry >> 4;
+        }
+        const uint32_t reversed = reverseBits(uint32_t(bits & 0xFFFF), 16);
+        for (int len = kFastBits + 1; len <= h.maxLength; ++len) {
+            const uint32_t code = reversed >> (16 - len);
+            const uint32_t rank = code - h.firstCode[len];
+            if (rank < h.count[len]) {
+                take(len);
+                return h.symbols[h.firstIndex[len] + rank];
+            }
+        }
+        return -1;
+    }
+};
+
 class Inflater {
 public:
     // `in` holds `inSize` bytes of zlib stream and kSlack readable bytes after them; `out` has
     // room for `outSize` bytes and kSlack more.
     Inflater(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize)
-        : m_in(in), m_inSize(inSize), m_outStart(out), m_out(out), m_outEnd(out + outSize) {}
+        : m_reader{in, inSize}, m_outStart(out), m_out(out), m_outEnd(out + outSize) {}
 
     // Fills the output exactly; false with the reason in m_error otherwise.
     bool run() {
-        if (m_inSize < 2 || (m_in[0] & 0x0F) != 8 || (m_in[0] >> 4) > 7 ||
-            (uint32_t(m_in[0]) << 8 | m_in[1]) % 31 != 0 || (m_in[1] & 0x20))
+        const uint8_t* in = m_reader.in;
+        if (m_reader.inSize < 2 || (in[0] & 0x0F) != 8 || (in[0] >> 4) > 7 ||
+            (uint32_t(in[0]) << 8 | in[1]) % 31 != 0 || (in[1] & 0x20))
             return fail("the image data is not a zlib stream");
-        m_pos = 2;
+        m_reader.pos = 2;
         bool last = false;
         while (!last) {
-            refill();
-            if (ranPastEnd()) return fail("the image data ends early");
-            last = take(1);
-            const uint32_t type = take(2);
+            m_reader.refill();
+            if (m_reader.ranPastEnd()) return fail("the image data ends early");
+            last = m_reader.take(1);
+            const uint32_t type = m_reader.take(2);
             bool ok = false;
             if (type == 0)
                 ok = storedBlock();
@@ -186,7 +237,7 @@ public:
             else
                 fail("the image data has a block of unknown type");
             if (!ok) {
-                if (ranPastEnd()) m_error = "the image data ends early";
+                if (m_reader.ranPastEnd()) m_error = "the image data ends early";
                 return false;
             }
         }
@@ -203,74 +254,35 @@ private:
         return false;
     }
 
-    // Tops the bit buffer up to at least 56 bits with one unaligned load: the bytes that fit
-    // whole are counted, the bits of a partly fitting byte are loaded again next time. Past the
-    // end of the input it shifts in zeros and counts them, for ranPastEnd.
-    void refill() {
-        if (m_pos <= m_inSize) {
-            m_bits |= load64(m_in + m_pos) << m_count;
-            m_pos += (63 - m_count) >> 3;
-        } else {
-            m_phantom += (63 - m_count) >> 3;
-        }
-        m_count |= 56;
-    }
-    uint32_t take(int n) {
-        const uint32_t v = uint32_t(m_bits & ((uint64_t(1) << n) - 1));
-        m_bits >>= n;
-        m_count -= n;
-        return v;
-    }
-    bool ranPastEnd() const { return (m_pos + m_phantom) * 8 - m_count > m_inSize * 8; }
-
-    // The next symbol of code h; needs 15 bits in the buffer. -1 for bits that are no code.
-    int decode(const Huffman& h) {
-        const uint16_t entry = h.fast[m_bits & kFastMask];
-        if (entry) {
-            take(entry & 15);
-            return entry >> 4;
-        }
-        uint32_t reversed = uint32_t(m_bits & 0xFFFF);
-        reversed = reverseBits(reversed, 16);
-        for (int len = kFastBits + 1; len <= h.maxLength; ++len) {
-            const uint32_t code = reversed >> (16 - len);
-            const uint32_t rank = code - h.firstCode[len];
-            if (rank < h.count[len]) {
-                take(len);
-                return h.symbols[h.firstIndex[len] + rank];
-            }
-        }
-        return -1;
-    }
-
     bool storedBlock() {
-        take(m_count & 7);  // to the byte boundary
-        const uint32_t length = take(16);
-        const uint32_t check = take(16);
+        m_reader.take(m_reader.count & 7);  // to the byte boundary
+        const uint32_t length = m_reader.take(16);
+        const uint32_t check = m_reader.take(16);
         if (length != (~check & 0xFFFF)) return fail("the image data has a damaged stored block");
-        if (m_phantom) return fail("the image data ends early");
+        if (m_reader.phantom) return fail("the image data ends early");
         // Give back the whole bytes still in the buffer and copy straight from the input.
-        m_pos -= m_count >> 3;
-        m_bits = 0;
-        m_count = 0;
-        if (m_pos > m_inSize || length > m_inSize - m_pos) return fail("the image data ends early");
+        m_reader.pos -= m_reader.count >> 3;
+        m_reader.bits = 0;
+        m_reader.count = 0;
+        if (m_reader.pos > m_reader.inSize || length > m_reader.inSize - m_reader.pos)
+            return fail("the image data ends early");
         if (length > size_t(m_outEnd - m_out)) return fail("the image data holds too many bytes");
-        std::memcpy(m_out, m_in + m_pos, length);
+        std::memcpy(m_out, m_reader.in + m_reader.pos, length);
         m_out += length;
-        m_pos += length;
+        m_reader.pos += length;
         return true;
     }
 
     bool dynamicBlock() {
-        const int literalCount = int(take(5)) + 257;
-        const int distanceCount = int(take(5)) + 1;
-        const int lengthCodeCount = int(take(4)) + 4;
+        const int literalCount = int(m_reader.take(5)) + 257;
+        const int distanceCount = int(m_reader.take(5)) + 1;
+        const int lengthCodeCount = int(m_reader.take(4)) + 4;
         if (literalCount > 286 || distanceCount > 30)
             return fail("the image data declares too many codes");
         uint8_t lengths[286 + 30] = {};
         for (int i = 0; i < lengthCodeCount; ++i) {
-            refill();
-            lengths[kCodeLengthOrder[i]] = uint8_t(take(3));
+            m_reader.refill();
+            lengths[kCodeLengthOrder[i]] = uint8_t(m_reader.take(3));
         }
         Huffman& lengthCode = m_codes[0];
         if (!buildHuffman(lengthCode, lengths, 19, false))
@@ -278,8 +290,8 @@ private:
         std::memset(lengths, 0, 19);
         const int total = literalCount + distanceCount;
         for (int n = 0; n < total;) {
-            refill();
-            const int symbol = decode(lengthCode);
+            m_reader.refill();
+            const int symbol = m_reader.decode(lengthCode);
             if (symbol < 0) return fail("the image data has a damaged code");
             if (symbol < 16) {
                 lengths[n++] = uint8_t(symbol);
@@ -290,11 +302,11 @@ private:
             if (symbol == 16) {
                 if (n == 0) return fail("the image data has a damaged code");
                 value = lengths[n - 1];
-                repeat = 3 + int(take(2));
+                repeat = 3 + int(m_reader.take(2));
             } else if (symbol == 17) {
-                repeat = 3 + int(take(3));
+                repeat = 3 + int(m_reader.take(3));
             } else {
-                repeat = 11 + int(take(7));
+                repeat = 11 + int(m_reader.take(7));
             }
             if (repeat > total - n) return fail("the image data has a damaged code");
             std::memset(lengths + n, value, size_t(repeat));
@@ -310,62 +322,85 @@ private:
     }
 
     bool codedBlock(const Huffman& literals, const Huffman& distances) {
+        BitReader in = m_reader;
         uint8_t* out = m_out;
+        const char* damage = nullptr;
         for (;;) {
             // 56 bits cover the longest pair: a 15-bit length code, 5 extra bits, a 15-bit
             // distance code and 13 extra bits.
-            refill();
-            const int symbol = decode(literals);
+            in.refill();
+            const int symbol = in.decode(literals);
             if (symbol < 256) {
-                if (symbol < 0) return fail("the image data has a damaged code");
-                if (out == m_outEnd) return fail("the image data holds too many bytes");
+                if (symbol < 0) {
+                    damage = "the image data has a damaged code";
+                    break;
+                }
+                if (out == m_outEnd) {
+                    damage = "the image data holds too many bytes";
+                    break;
+                }
                 *out++ = uint8_t(symbol);
                 continue;
             }
             if (symbol == 256) break;
-            if (symbol > 285) return fail("the image data has a damaged code");
-            const size_t length = kLengthBase[symbol - 257] + take(kLengthExtra[symbol - 257]);
-            const int d = decode(distances);
-            if (d < 0 || d >= 30) return fail("the image data has a damaged distance");
-            const size_t distance = kDistanceBase[d] + take(kDistanceExtra[d]);
-            if (distance > size_t(out - m_outStart))
-                return fail("the image data refers to bytes before its start");
-            if (length > size_t(m_outEnd - out)) return fail("the image data holds too many bytes");
+            if (symbol > 285) {
+                damage = "the image data has a damaged code";
+                break;
+            }
+            const size_t length = kLengthBase[symbol - 257] + in.take(kLengthExtra[symbol - 257]);
+            const int d = in.decode(distances);
+            if (d < 0 || d >= 30) {
+                damage = "the image data has a damaged distance";
+                break;
+            }
+            const size_t distance = kDistanceBase[d] + in.take(kDistanceExtra[d]);
+            if (distance > size_t(out - m_outStart)) {
+                damage = "the image data refers to bytes before its start";
+                break;
+            }
+            if (length > size_t(m_outEnd - out)) {
+                damage = "the image data holds too many bytes";
+                break;
+            }
             copyMatch(out, distance, length);
             out += length;
         }
+        m_reader = in;
         m_out = out;
-        return true;
+        return damage ? fail(damage) : true;
     }
 
     // Copies `length` bytes from `distance` back, the source overlapping what is being written
     // when the distance is shorter than the length.
     static void copyMatch(uint8_t* out, size_t distance, size_t length) {
-        const uint8_t* from = out - distance;
-        if (distance >= 8) {
-            // Every 8-byte load lies wholly in bytes already written, since the source stays at
-            // least 8 behind; the last store may run up to 7 bytes past the match, into bytes
-            // written again later or into the output's slack.
-            uint8_t* const end = out + length;
-            do {
-                store64(out, load64(from));
-                out += 8;
-                from += 8;
-            } while (out < end);
-        } else if (distance == 1) {
-            std::memset(out, *from, length);
+        if (distance == 1) {
+            std::memset(out, out[-1], length);
+        } else if (distance >= 8) {
+            copyWide(out, out - distance, length);
         } else {
-            // A pattern of 2 to 7 bytes repeating: each byte is the one `distance` back.
-            for (size_t i = 0; i < length; ++i) out[i] = from[i];
+            // A pattern of 2 to 7 bytes repeating (a run of RGBA pixels has distance 4). Once a
+            // few bytes are written, the match also repeats at every multiple of its distance:
+            // from the first multiple of 8 or more on, it is copied 8 bytes a step.
+            const size_t wide = (8 + distance - 1) / distance * distance;
+            const size_t head = length < wide - distance ? length : wide - distance;
+            for (size_t i = 0; i < head; ++i) out[i] = out[i - distance];
+            if (length > head) copyWide(out + head, out + head - wide, length - head);
         }
     }
 
-    const uint8_t* m_in;
-    size_t m_inSize;
-    size_t m_pos = 0;      // next byte of m_in the bit buffer loads
-    size_t m_phantom = 0;  // zero bytes shifted in past the end
-    uint64_t m_bits = 0;   // the next m_count bits of the stream, first one lowest
-    uint32_t m_count = 0;
+    // A copy from at least 8 bytes back: every 8-byte load lies wholly in bytes already
+    // written, since the source stays that far behind; the last store may run up to 7 bytes past
+    // the match, into bytes written again later or into the output's slack.
+    static void copyWide(uint8_t* out, const uint8_t* from, size_t length) {
+        uint8_t* const end = out + length;
+        do {
+            store64(out, load64(from));
+            out += 8;
+            from += 8;
+        } while (out < end);
+    }
+
+    BitReader m_reader;
     uint8_t* m_outStart;
     uint8_t* m_out;
     uint8_t* m_outEnd;
@@ -374,6 +409,14 @@ private:
 };
 
 // --- Unfiltering ---
+
+// Whichever of left, up and up-left is nearest to left + up - up-left, ties in that order.
+int paeth(int a, int b, int c) {
+    const int pa = b > c ? b - c : c - b;
+    const int pb = a > c ? a - c : c - a;
+    const int pc = a + b - 2 * c > 0 ? a + b - 2 * c : 2 * c - a - b;
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
 
 // Undoes one row's filter: dst = raw + the prediction from the bytes left of it (bpp back, in
 // dst) and above it (prior, the previous row unfiltered; zeros for the first). dst may be raw.
@@ -409,12 +452,7 @@ bool unfilterRow(uint8_t filter, const uint8_t* raw, const uint8_t* prior, uint8
         case 4:  // paeth: whichever of left, up and up-left is nearest left + up - up-left
             for (; i < bpp; ++i) dst[i] = uint8_t(raw[i] + prior[i]);
             for (; i < n; ++i) {
-                const int a = dst[i - bpp], b = prior[i], c = prior[i - bpp];
-                const int pa = b > c ? b - c : c - b;
-                const int pb = a > c ? a - c : c - a;
-                const int pc = a + b - 2 * c > 0 ? a + b - 2 * c : 2 * c - a - b;
-                const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                dst[i] = uint8_t(raw[i] + predicted);
+                dst[i] = uint8_t(raw[i] + paeth(dst[i - bpp], prior[i], prior[i - bpp]));
             }
             return true;
         default:
@@ -431,14 +469,55 @@ struct PngLayout {
     size_t paletteSize = 0;
 };
 
-// One row, unfiltered, widened to RGBA. False for a palette index past the palette.
+// An RGB row unfiltered straight into RGBA pixels: each pixel is taken as a 32-bit word (its
+// three bytes and whatever follows them, the next pixel's first byte, the next row's filter
+// byte or slack), the prediction comes from the RGBA pixels left of it and above it, and the
+// fourth byte, which no channel depends on, is made opaque as the word is stored.
+bool unfilterRgbRow(uint8_t filter, const uint8_t* raw, const uint8_t* prior, uint8_t* dst,
+                    size_t width) {
+    constexpr uint32_t kOpaque = 0xFF000000u;
+    switch (filter) {
+        case 0:
+            for (size_t x = 0; x < width; ++x) store32(dst + 4 * x, load32(raw + 3 * x) | kOpaque);
+            return true;
+        case 1: {
+            uint32_t left = 0;
+            for (size_t x = 0; x < width; ++x) {
+                left = addBytes<uint32_t>(load32(raw + 3 * x), left);
+                store32(dst + 4 * x, left | kOpaque);
+            }
+            return true;
+        }
+        case 2:
+            for (size_t x = 0; x < width; ++x)
+                store32(dst + 4 * x,
+                        addBytes<uint32_t>(load32(raw + 3 * x), load32(prior + 4 * x)) | kOpaque);
+            return true;
+        case 3:
+        case 4:
+            for (size_t x = 0; x < width; ++x) {
+                for (size_t c = 0; c < 3; ++c) {
+                    const int a = x ? dst[4 * x - 4 + c] : 0, b = prior[4 * x + c];
+                    int predicted = (a + b) >> 1;
+                    if (filter == 4) {
+                        const int upLeft = x ? prior[4 * x - 4 + c] : 0;
+                        predicted = paeth(a, b, upLeft);
+                    }
+                    dst[4 * x + c] = uint8_t(raw[3 * x + c] + predicted);
+                }
+                dst[4 * x + 3] = 0xFF;
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A grey, grey-alpha or palette row, unfiltered, widened to RGBA. False for a palette index
+// past the palette.
 bool widenRow(const PngLayout& png, const uint8_t* src, uint8_t* dst) {
     const size_t w = png.width;
     switch (png.colourType) {
-        case 2:  // RGB: each pixel's three bytes and the next one, that byte made opaque. The
-                 // last pixel's fourth byte is the next row's filter byte, or slack.
-            for (size_t x = 0; x < w; ++x) store32(dst + 4 * x, load32(src + 3 * x) | 0xFF000000u);
-            return true;
         case 0:
             for (size_t x = 0; x < w; ++x) store32(dst + 4 * x, src[x] * 0x010101u | 0xFF000000u);
             return true;
@@ -572,7 +651,7 @@ PngDecodeResult decodePlainPng(const void* bytes, size_t size, Image& out, std::
     std::vector<uint8_t>().swap(png.idat);
 
     std::vector<uint8_t> pixels(width * height * 4);
-    const std::vector<uint8_t> zeros(rowBytes);
+    const std::vector<uint8_t> zeros(width * 4);
     const uint8_t* prior = zeros.data();
     for (size_t y = 0; y < height; ++y) {
         uint8_t* row = filtered.get() + y * filteredRow;
@@ -581,6 +660,11 @@ PngDecodeResult decodePlainPng(const void* bytes, size_t size, Image& out, std::
             // row above read back from it.
             uint8_t* dst = pixels.data() + y * rowBytes;
             if (!unfilterRow(row[0], row + 1, prior, dst, rowBytes, 4))
+                return failed("a PNG row has an unknown filter type");
+            prior = dst;
+        } else if (png.colourType == 2) {
+            uint8_t* dst = pixels.data() + y * width * 4;
+            if (!unfilterRgbRow(row[0], row + 1, prior, dst, width))
                 return failed("a PNG row has an unknown filter type");
             prior = dst;
         } else {
