@@ -24,7 +24,7 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "the bit reader and the word-wide filters read little-endian words");
 
-constexpr int kFastBits = 10;
+constexpr int kFastBits = 11;
 constexpr uint32_t kFastMask = (1u << kFastBits) - 1;
 constexpr int kMaxCodeLength = 15;
 // Bytes past the end of every buffer the loops read or write whole words in: the bit reader
