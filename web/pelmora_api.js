@@ -29,7 +29,8 @@ var pelmoraFetchPackage = function (name) {
   return Promise.all([fetchBytes(name + '.json', 'json'), fetchBytes(name + '.data')]);
 };
 
-var pelmoraMountPackage = function (name, list, data) {
+// `again`: an earlier attempt may have made some of the files already; they are made anew.
+var pelmoraMountPackage = function (name, list, data, again) {
   if (data.byteLength !== list['remote_package_size'])
     throw new Error(name + '.data holds ' + data.byteLength + ' bytes, its list says ' +
                     list['remote_package_size']);
@@ -38,8 +39,7 @@ var pelmoraMountPackage = function (name, list, data) {
     var path = file['filename'];
     var slash = path.lastIndexOf('/');
     FS.mkdirTree(path.slice(0, slash));
-    // What an attempt that failed half-way left is replaced.
-    if (FS.analyzePath(path).exists) FS.unlink(path);
+    if (again && FS.analyzePath(path).exists) FS.unlink(path);
     // The file system keeps the slice of the fetched bytes as the file's contents (no copy).
     FS.createDataFile(path.slice(0, slash), path.slice(slash + 1),
                       bytes.subarray(file['start'], file['end']), true, true, true);
@@ -53,7 +53,7 @@ var pelmoraLoadPackage = function (name, first, done) {
   var attempt = function (got) {
     tries += 1;
     got.then(function (parts) {
-      pelmoraMountPackage(name, parts[0], parts[1]);
+      pelmoraMountPackage(name, parts[0], parts[1], tries > 1);
       done();
     }).catch(function (error) {
       var wait = Math.min(30, Math.pow(2, tries - 1));
