@@ -25,18 +25,45 @@
 EM_JS(int, pelmora_audio_open, (), {
     if (Module.pelmoraAudio) return 1;
     var Context = window.AudioContext || window.webkitAudioContext;
-    var ctx = null;
-    try { ctx = Context ? new Context() : null; } catch (e) {}
-    if (!ctx) return 0;
+    if (!Context) return 0;
+    // The browser's audio context is made after the first frame is drawn (making it holds the
+    // page a few milliseconds, and nothing sounds before a touch anyway), or at the first touch
+    // if that comes sooner. Until then decodes wait in `later`, and the page counts as locked.
     var a = {
-        ctx: ctx, buffers: new Map(), waiting: new Map(), voices: new Map(),
-        finished: [], music: null, musicGain: null, hiddenSuspend: false
+        ctx: null, buffers: new Map(), waiting: new Map(), voices: new Map(),
+        finished: [], music: null, musicGain: null, musicVolume: 1, hiddenSuspend: false,
+        later: [], refused: false
     };
-    a.musicGain = a.ctx.createGain();
-    a.musicGain.connect(a.ctx.destination);
-    a.running = function() { return a.ctx.state === "running"; };
+    var flushLater = function() {
+        var later = a.later;
+        a.later = [];
+        later.forEach(function(task) { task(); });
+    };
+    a.open = function() {
+        if (a.ctx) return true;
+        if (a.refused) return false;
+        try { a.ctx = new Context(); } catch (e) { a.ctx = null; }
+        if (!a.ctx) {
+            a.refused = true;
+            console.warn("[warn] audio: the browser gives no audio context; the game plays silent");
+            flushLater();  // every waiting decode fails, so nothing waits on it
+            return false;
+        }
+        a.musicGain = a.ctx.createGain();
+        a.musicGain.gain.value = a.musicVolume;
+        a.musicGain.connect(a.ctx.destination);
+        a.ctx.onstatechange = function() { a.startMusic(); };
+        flushLater();
+        return true;
+    };
+    a.running = function() { return !!a.ctx && a.ctx.state === "running"; };
     a.startVoice = function(voice, rec) {
         var buffer = a.buffers.get(rec.buffer);
+        if (!rec.gain) {
+            rec.gain = a.ctx.createGain();
+            rec.gain.gain.value = rec.volume;
+            rec.gain.connect(a.ctx.destination);
+        }
         var source = a.ctx.createBufferSource();
         source.buffer = buffer;
         source.loop = rec.loop;
@@ -58,11 +85,11 @@ EM_JS(int, pelmora_audio_open, (), {
             rec.source.onended = null;
             try { rec.source.stop(); } catch (e) {}
         }
-        rec.gain.disconnect();
+        if (rec.gain) rec.gain.disconnect();
     };
     a.endVoice = function(voice, rec) {
         a.voices.delete(voice);
-        rec.gain.disconnect();
+        if (rec.gain) rec.gain.disconnect();
         a.finished.push(voice);
     };
     a.startMusic = function() {
@@ -76,14 +103,15 @@ EM_JS(int, pelmora_audio_open, (), {
         m.source = source;
         source.start();
     };
-    a.ctx.onstatechange = function() { a.startMusic(); };
     var unlock = function() {
-        if (!a.running() && document.visibilityState !== "hidden") a.ctx.resume().catch(function() {});
+        if (document.visibilityState === "hidden" || !a.open()) return;
+        if (!a.running()) a.ctx.resume().catch(function() {});
     };
     ["touchstart", "touchend", "mousedown", "pointerup", "keydown"].forEach(function(type) {
         document.addEventListener(type, unlock, true);
     });
     document.addEventListener("visibilitychange", function() {
+        if (!a.ctx) return;
         if (document.visibilityState === "hidden") {
             if (a.running()) { a.hiddenSuspend = true; a.ctx.suspend().catch(function() {}); }
         } else if (a.hiddenSuspend) {
@@ -91,6 +119,8 @@ EM_JS(int, pelmora_audio_open, (), {
             a.ctx.resume().catch(function() {});
         }
     });
+    // A task after the first frame's callbacks runs once that frame is on its way to the screen.
+    requestAnimationFrame(function() { setTimeout(a.open, 0); });
     Module.pelmoraAudio = a;
     return 1;
 });
@@ -115,12 +145,16 @@ EM_JS(void, pelmora_audio_decode, (int id, const char* bytes, int length), {
         _pelmora_audio_decoded(id, buffer ? 1 : 0, buffer ? buffer.duration : 0);
     };
     a.buffers.set(id, undefined);
-    try {
-        var promise = a.ctx.decodeAudioData(data, done, function() { done(null); });
-        if (promise && promise.catch) promise.catch(function() {});
-    } catch (e) {
-        setTimeout(function() { done(null); }, 0);
-    }
+    var decode = function() {
+        if (!a.ctx) { done(null); return; }  // the browser gave no context after all
+        try {
+            var promise = a.ctx.decodeAudioData(data, done, function() { done(null); });
+            if (promise && promise.catch) promise.catch(function() {});
+        } catch (e) {
+            setTimeout(function() { done(null); }, 0);
+        }
+    };
+    if (a.ctx) decode(); else a.later.push(decode);
 });
 
 EM_JS(void, pelmora_audio_forget, (int id), {
@@ -136,9 +170,8 @@ EM_JS(int, pelmora_audio_play, (int voice, int id, int loop, double volume), {
     if (buffer === null) return 0;
     // Locked or suspended: no sound now, and none queued up for later.
     if (!a.running() && !loop) return 0;
-    var rec = { buffer: id, loop: !!loop, gain: a.ctx.createGain(), source: null };
-    rec.gain.gain.value = volume;
-    rec.gain.connect(a.ctx.destination);
+    // Its gain is made when it starts (the context may not be there yet).
+    var rec = { buffer: id, loop: !!loop, volume: volume, gain: null, source: null };
     a.voices.set(voice, rec);
     if (buffer === undefined) {
         if (!a.waiting.has(id)) a.waiting.set(id, []);
@@ -161,7 +194,9 @@ EM_JS(void, pelmora_audio_stop_all, (), {
 
 EM_JS(void, pelmora_audio_set_volume, (int voice, double volume), {
     var rec = Module.pelmoraAudio.voices.get(voice);
-    if (rec) rec.gain.gain.value = volume;
+    if (!rec) return;
+    rec.volume = volume;
+    if (rec.gain) rec.gain.gain.value = volume;
 });
 
 EM_JS(int, pelmora_audio_is_sounding, (int voice), {
@@ -197,7 +232,9 @@ EM_JS(void, pelmora_audio_stop_music, (), {
 });
 
 EM_JS(void, pelmora_audio_set_music_volume, (double volume), {
-    Module.pelmoraAudio.musicGain.gain.value = volume;
+    var a = Module.pelmoraAudio;
+    a.musicVolume = volume;
+    if (a.musicGain) a.musicGain.gain.value = volume;
 });
 
 EM_JS(int, pelmora_audio_music_playing, (), {

@@ -99,6 +99,9 @@ bool WebPlatform::open(const WindowConfig&) {
     // Only the extensions the render device asks for: turning on every one the browser has
     // takes a good part of the start-up, for nothing the game draws with.
     attributes.enableExtensionsByDefault = EM_FALSE;
+    // The canvas takes its size first, so that the context's drawing buffer is made once, at
+    // that size, not made at the canvas's default size and then made again.
+    followCanvasSize();
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context(kCanvas, &attributes);
     if (context <= 0) {
@@ -108,7 +111,6 @@ bool WebPlatform::open(const WindowConfig&) {
     }
     m_context = static_cast<int>(context);
     emscripten_webgl_make_context_current(context);
-    followCanvasSize();
     m_device = WebGlRenderDevice::create(m_pixelWidth, m_pixelHeight);
     if (!m_device) {
         close();

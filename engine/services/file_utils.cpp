@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -336,22 +337,25 @@ std::optional<std::string> FileUtils::readFile(const std::string& path, FileKind
                     std::to_string(limit) + " bytes for " + kindName(kind));
     // Regular files never block; reading back in blocking mode keeps the loop simple.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(info.st_size));
-    char buffer[65536];
+    // Read straight into the result, sized as the file was found with one byte more, which
+    // shows a file that grew meanwhile; it grows with the file, never past the cap and a byte.
+    std::string bytes(static_cast<size_t>(info.st_size) + 1, '\0');
+    size_t have = 0;
     while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (have == bytes.size()) bytes.resize(std::min(limit + 1, 2 * bytes.size() + 65536));
+        ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail(std::strerror(errno));
         }
+        have += static_cast<size_t>(n);
         // The file may grow while it is read: the cap holds for what is read, too.
-        if (bytes.size() + static_cast<size_t>(n) > limit)
+        if (have > limit)
             return fail("grew over the limit of " + std::to_string(limit) + " bytes for " +
                         kindName(kind));
-        bytes.append(buffer, static_cast<size_t>(n));
     }
+    bytes.resize(have);
     return bytes;
 }
 

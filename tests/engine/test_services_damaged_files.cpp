@@ -295,4 +295,22 @@ TEST(GuardedRead, PlainPathsAreCappedByKindAndConfinedOnlyWhenAsked) {
     EXPECT_NE(error.find("character device"), std::string::npos) << error;
 }
 
+// A file whose size the system does not know beforehand (/proc's say 0 bytes) is read whole,
+// exactly as long as it is, and still under its kind's cap.
+TEST(GuardedRead, AFileLongerThanItsStatedSizeIsReadWholeAndCapped) {
+    std::string error;
+    const auto maps = FileUtils::readFile("/proc/self/maps", FileKind::Other, &error);
+    ASSERT_TRUE(maps) << error;
+    EXPECT_GT(maps->size(), 100u);
+    EXPECT_EQ(maps->find('\0'), std::string::npos);  // nothing of the read buffer left over
+    EXPECT_EQ(maps->back(), '\n');
+    // smaps tells of every mapping at length, in this process well over a config file's cap.
+    const auto smaps = FileUtils::readFile("/proc/self/smaps", FileKind::Other, &error);
+    ASSERT_TRUE(smaps) << error;
+    if (smaps->size() <= 64 * 1024) GTEST_SKIP() << "smaps is only " << smaps->size() << " bytes";
+    EXPECT_FALSE(FileUtils::readFile("/proc/self/smaps", FileKind::Config, &error));
+    EXPECT_NE(error.find("grew over the limit of 65536 bytes for config files"), std::string::npos)
+        << error;
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // Measures how long the web build takes to draw its first main-menu frame, against a floor page
 // that only fetches and compiles the same pelmora.wasm and fetches the data the menu starts on
-// (pelmora.data), then waits for the next animation frame. Both run in headless Chromium, in a
+// (pelmora.data and its list, pelmora.json), then waits for the next animation frame. Both run in headless Chromium, in a
 // fresh browser context each time (no HTTP cache, no service worker), interleaved in a shuffled
 // order, several rounds; the medians and their ratio are printed. A measurement, not a test.
 //
@@ -28,11 +28,12 @@ const before = option("--before", "");
 const mbps = Number(option("--mbps", "0"));
 const latencyMs = Number(option("--latency-ms", "0"));
 
-// The floor: the same two downloads and the compile, nothing of the game.
+// The floor: the same downloads and the compile, nothing of the game.
 const FLOOR_PAGE = `<!doctype html><html><body><script>
 Promise.all([
   WebAssembly.compileStreaming(fetch("pelmora.wasm")),
   fetch("pelmora.data").then((r) => r.arrayBuffer()),
+  fetch("pelmora.json").then((r) => (r.ok ? r.json() : null)),  // older builds have no list
 ]).then(() => requestAnimationFrame(() => { window.pelmoraFirstFrameMs = performance.now(); }));
 </script></body></html>`;
 

@@ -226,7 +226,7 @@ check("taps walk from the main menu to a classic game, sound starts at the first
     const audio = () => page.evaluate(() => {
       const a = Module.pelmoraAudio;
       const buffers = [...a.buffers.values()];
-      return { state: a.ctx.state, music: !!(a.music && a.music.source),
+      return { state: a.ctx ? a.ctx.state : "not made yet", music: !!(a.music && a.music.source),
                decoded: buffers.filter((b) => b).length, failed: buffers.filter((b) => b === null).length };
     });
     const silent = await audio();
@@ -300,6 +300,24 @@ check("the menu and its popups work before the rest of the resources arrive; the
   expect(playing.level.task, "the level game has no task");
   await shot(page, "phone-level-after-rest");
   expect(page.errors.length === 0, `console errors: ${page.errors.join(" | ")}`);
+  await page.close();
+});
+
+check("a first package that fails to arrive is fetched again, and a browser that gives no audio context plays silent", async ({ browser, url, first }) => {
+  first.failures = 2;  // the page's own fetch and the first try again
+  const page = await openGame(browser, PHONE, url, () => {
+    window.AudioContext = class {
+      constructor() { throw new DOMException("no audio here", "NotSupportedError"); }
+    };
+  });
+  expect(first.failures === 0, `pelmora.data was not asked for again (${first.failures} failures left)`);
+  expect(page.lines.some((l) => l.includes("pelmora.data did not arrive")), "no line says the first package did not arrive");
+  await until(() => page.lines.some((l) => l.includes("the browser gives no audio context")), 5000,
+              "a line saying there is no audio context");
+  await walkToClassic(page, null);
+  // The browser's own line for each refused fetch is expected; nothing else.
+  const errors = page.errors.filter((e) => !e.includes("status of 503"));
+  expect(errors.length === 0, `console errors: ${errors.join(" | ")}`);
   await page.close();
 });
 
@@ -492,7 +510,19 @@ async function main() {
     res.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": bytes.length,
                          "Cache-Control": "no-cache" }).end(bytes);
   };
+  // The first package, refused with a 503 as many times as a check asks.
+  const first = { failures: 0 };
   const server = await serve(site, {
+    "/pelmora.data": (req, res) => {
+      if (first.failures > 0) {
+        first.failures -= 1;
+        res.writeHead(503, { "Content-Type": "text/plain", "Cache-Control": "no-store" }).end("busy");
+        return;
+      }
+      const bytes = fs.readFileSync(path.join(site, "pelmora.data"));
+      res.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": bytes.length,
+                           "Cache-Control": "no-cache" }).end(bytes);
+    },
     "/pelmora-rest.data": (req, res) => {
       rest.asked += 1;
       if (rest.held) rest.held.push(() => sendRest(req, res));
@@ -528,7 +558,7 @@ async function main() {
     });
     const started = Date.now();
     try {
-      await run({ browser, url: `${server.url}/`, figures, requests, rest });
+      await run({ browser, url: `${server.url}/`, figures, requests, rest, first });
       console.log(`ok   ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
     } catch (error) {
       failed += 1;
