@@ -3,8 +3,8 @@
 // unfiltering), each written so that the common case takes whole words at a time:
 //  - the bit reader keeps up to 63 bits in a 64-bit word and refills it with one unaligned load,
 //    so a whole length/distance pair decodes after a single refill;
-//  - a Huffman code of up to kFastBits bits is one table lookup; longer ones, rare, walk the
-//    canonical code lengths;
+//  - a Huffman code of up to kFastBits bits is one table lookup; longer ones, a few in a
+//    hundred, walk the canonical code lengths;
 //  - a match copies 8 bytes a step when its distance allows, fills when the distance is 1;
 //  - the sub and up filters add four or eight bytes at once in a plain integer (SWAR).
 #include "engine/render/png_decoder.h"
@@ -241,6 +241,8 @@ public:
                 return false;
             }
         }
+        // A last block that only ended on the zeros read past the end was cut short.
+        if (m_reader.ranPastEnd()) return fail("the image data ends early");
         // The Adler-32 after the last block is not checked: the chunks' CRCs cover these bytes.
         if (m_out != m_outEnd) return fail("the image data ends before the last row");
         return true;

@@ -424,6 +424,9 @@ TEST(PngDecoder, DamagedStreamsFailWithAReason) {
     } cases[] = {
         {"stream cut in half", withIdat(sample, stream.substr(0, stream.size() / 2)), "ends early"},
         {"stream cut to its header", withIdat(sample, stream.substr(0, 2)), "ends early"},
+        // The last byte of the last block and the checksum after it gone.
+        {"stream cut by five bytes", withIdat(sample, stream.substr(0, stream.size() - 5)),
+         "ends early"},
         {"a block of type 3", withIdat(sample, wrongType), "unknown type"},
         {"not a zlib header", withIdat(sample, badHeader), "not a zlib stream"},
         {"height one row more than the data", sized(height + 1), "before the last row"},
