@@ -385,8 +385,9 @@ private:
             // from the first multiple of 8 or more on, it is copied 8 bytes a step.
             const size_t wide = (8 + distance - 1) / distance * distance;
             const size_t head = length < wide - distance ? length : wide - distance;
-            for (size_t i = 0; i < head; ++i) out[i] = out[i - distance];
-            if (length > head) copyWide(out + head, out + head - wide, length - head);
+            const uint8_t* from = out - distance;
+            for (size_t i = 0; i < head; ++i) out[i] = from[i];
+            if (length > head) copyWide(out + head, from + head + distance - wide, length - head);
         }
     }
 
