@@ -331,7 +331,18 @@ private:
             // 56 bits cover the longest pair: a 15-bit length code, 5 extra bits, a 15-bit
             // distance code and 13 extra bits.
             in.refill();
-            const int symbol = in.decode(literals);
+            int symbol = in.decode(literals);
+            if (symbol >= 0 && symbol < 256) {
+                if (out == m_outEnd) {
+                    damage = "the image data holds too many bytes";
+                    break;
+                }
+                *out++ = uint8_t(symbol);
+                // A literal's code takes at most 15 of the 56 bits: the next symbol decodes
+                // without a refill, and when it is a length, a refill tops up for its distance.
+                symbol = in.decode(literals);
+                if (symbol >= 256) in.refill();
+            }
             if (symbol < 256) {
                 if (symbol < 0) {
                     damage = "the image data has a damaged code";
