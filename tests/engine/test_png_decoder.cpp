@@ -258,7 +258,7 @@ TEST(PngDecoder, MadePicturesDecodeToTheirPixels) {
         for (size_t y = 0; y < c.height; ++y) {
             std::string row;
             for (size_t x = 0; x < c.width; ++x) {
-                uint8_t px[4];
+                uint8_t px[4] = {0, 0, 0, 0};
                 for (size_t k = 0; k < c.channels; ++k) px[k] = sampleByte(x, y, k, c.label);
                 if (c.colourType == 3) px[0] %= 5;
                 row.append(reinterpret_cast<const char*>(px), c.channels);
