@@ -49,20 +49,24 @@ enum Attribute : GLuint { kPosition = 0, kColor = 1, kUv = 2 };
 // The blend state besides the two BlendModes: no blending at all.
 constexpr int kCopy = 100;
 
+// Asks for the shader to be compiled; whether it did is asked only if the program does not link
+// (each question waits for the browser's GPU side, and a link that works says both compiled).
 GLuint compile(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
+    return shader;
+}
+
+// True when the shader compiled; otherwise logs why.
+bool compiled(GLuint shader, const char* kind) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[512] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        ENG_ERROR("webgl: shader does not compile: %s", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    if (ok) return true;
+    char log[512] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    ENG_ERROR("webgl: the %s shader does not compile: %s", kind, log);
+    return false;
 }
 
 GLuint makeTexture(int width, int height, const void* pixels) {
@@ -90,9 +94,8 @@ std::unique_ptr<WebGlRenderDevice> WebGlRenderDevice::create(int width, int heig
 }
 
 bool WebGlRenderDevice::setUp() {
-    GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vertex || !fragment) return false;
+    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
     m_program = glCreateProgram();
     glAttachShader(m_program, vertex);
     glAttachShader(m_program, fragment);
@@ -100,16 +103,19 @@ bool WebGlRenderDevice::setUp() {
     glBindAttribLocation(m_program, kColor, "a_color");
     glBindAttribLocation(m_program, kUv, "a_uv");
     glLinkProgram(m_program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
     GLint ok = 0;
     glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char log[512] = {};
-        glGetProgramInfoLog(m_program, sizeof log, nullptr, log);
-        ENG_ERROR("webgl: shader program does not link: %s", log);
-        return false;
+        // A shader that did not compile says why; otherwise the link does.
+        if (compiled(vertex, "vertex") && compiled(fragment, "fragment")) {
+            char log[512] = {};
+            glGetProgramInfoLog(m_program, sizeof log, nullptr, log);
+            ENG_ERROR("webgl: shader program does not link: %s", log);
+        }
     }
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    if (!ok) return false;
     glUseProgram(m_program);
     m_projection = glGetUniformLocation(m_program, "u_projection");
     glUniform1i(glGetUniformLocation(m_program, "u_texture"), 0);
