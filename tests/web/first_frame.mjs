@@ -2,9 +2,10 @@
 // pages. Both fetch and compile the same pelmora.wasm and fetch the data the menu starts on
 // (pelmora.data and its list, pelmora.json), then wait for the next animation frame:
 //   floor        does nothing more;
-//   draw floor   also makes a WebGL context, has the browser decode the pictures of the menu's
-//                first frame from that data (its fastest decoder, on its own threads), uploads
-//                them and draws each once: what showing that screen costs at the least.
+//   draw floor   also has the browser decode the pictures of the menu's first frame from that
+//                data (its fastest decoder, on its own threads, while the page makes a WebGL
+//                context and its shader), uploads them and draws each once: what showing that
+//                screen costs at the least, with none of the game's own code run.
 // All run in headless Chromium, in a fresh browser context each time (no HTTP cache, no service
 // worker), interleaved in a shuffled order, several rounds; the medians and their ratios are
 // printed. A measurement, not a test.
@@ -59,15 +60,16 @@ Promise.all([
   fetch("pelmora.data").then((r) => r.arrayBuffer()),
   fetch("pelmora.json").then((r) => r.json()),
 ]).then(async ([code, data, list]) => {
+  // The decodes run on the browser's own threads while the context is made.
+  const files = list.files.filter((f) => wanted.includes(f.filename.replace("/resources/", "")));
+  if (files.length !== wanted.length) throw new Error("the first package lacks a first-frame picture");
+  const decoded = Promise.all(files.map((f) => createImageBitmap(
+      new Blob([new Uint8Array(data, f.start, f.end - f.start)], { type: "image/png" }),
+      { premultiplyAlpha: "none", colorSpaceConversion: "none" })));
   const canvas = document.getElementById("c");
   canvas.width = Math.round(canvas.clientWidth * devicePixelRatio);
   canvas.height = Math.round(canvas.clientHeight * devicePixelRatio);
   const gl = canvas.getContext("webgl", { alpha: false, depth: false, stencil: false, antialias: false });
-  const files = list.files.filter((f) => wanted.includes(f.filename.replace("/resources/", "")));
-  if (files.length !== wanted.length) throw new Error("the first package lacks a first-frame picture");
-  const pictures = await Promise.all(files.map((f) => createImageBitmap(
-      new Blob([new Uint8Array(data, f.start, f.end - f.start)], { type: "image/png" }),
-      { premultiplyAlpha: "none", colorSpaceConversion: "none" })));
   const shader = (type, source) => {
     const s = gl.createShader(type); gl.shaderSource(s, source); gl.compileShader(s); return s;
   };
@@ -84,7 +86,7 @@ Promise.all([
   gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
   gl.enable(gl.BLEND);
   gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA);
-  for (const picture of pictures) {
+  for (const picture of await decoded) {
     gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
