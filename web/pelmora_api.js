@@ -59,6 +59,7 @@ var pelmoraLoadPackage = function (name, first, done) {
       var wait = Math.min(30, Math.pow(2, tries - 1));
       console.warn('[warn] web: ' + name + '.data did not arrive (' + error.message +
                    '); trying again in ' + wait + ' s');
+      if (Module['pelmoraRetrying']) Module['pelmoraRetrying'](name, wait);
       setTimeout(function () { attempt(pelmoraFetchPackage(name)); }, wait * 1000);
     });
   };

@@ -309,7 +309,16 @@ check("a first package that fails to arrive is fetched again, and a browser that
     window.AudioContext = class {
       constructor() { throw new DOMException("no audio here", "NotSupportedError"); }
     };
+    // What the loading cover said while the game waited.
+    window.pelmoraCoverTexts = [];
+    document.addEventListener("DOMContentLoaded", () => {
+      const message = document.getElementById("message");
+      new MutationObserver(() => window.pelmoraCoverTexts.push(message.textContent))
+          .observe(message, { childList: true, characterData: true, subtree: true });
+    });
   });
+  const cover = await page.evaluate(() => window.pelmoraCoverTexts);
+  expect(cover.some((t) => t.includes("Waiting for the network")), `the cover said only: ${JSON.stringify(cover)}`);
   expect(first.failures === 0, `pelmora.data was not asked for again (${first.failures} failures left)`);
   expect(page.lines.some((l) => l.includes("pelmora.data did not arrive")), "no line says the first package did not arrive");
   await until(() => page.lines.some((l) => l.includes("the browser gives no audio context")), 5000,
