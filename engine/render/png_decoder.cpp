@@ -35,21 +35,16 @@ uint32_t bigEndian32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-uint64_t load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
+// A whole word read or written at any address, in the machine's byte order.
+template <typename Word>
+Word load(const uint8_t* p) {
+    Word v;
+    std::memcpy(&v, p, sizeof v);
     return v;
 }
-void store64(uint8_t* p, uint64_t v) {
-    std::memcpy(p, &v, 8);
-}
-uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-void store32(uint8_t* p, uint32_t v) {
-    std::memcpy(p, &v, 4);
+template <typename Word>
+void store(uint8_t* p, Word v) {
+    std::memcpy(p, &v, sizeof v);
 }
 
 // Adds each byte of a to the byte of b in the same place, modulo 256: the low seven bits of
@@ -172,7 +167,7 @@ struct BitReader {
     // of the input it shifts in zeros and counts them, for ranPastEnd.
     void refill() {
         if (pos <= inSize) {
-            bits |= load64(in + pos) << count;
+            bits |= load<uint64_t>(in + pos) << count;
             pos += (63 - count) >> 3;
         } else {
             phantom += (63 - count) >> 3;
@@ -408,7 +403,7 @@ private:
     static void copyWide(uint8_t* out, const uint8_t* from, size_t length) {
         uint8_t* const end = out + length;
         do {
-            store64(out, load64(from));
+            store<uint64_t>(out, load<uint64_t>(from));
             out += 8;
             from += 8;
         } while (out < end);
@@ -446,8 +441,8 @@ bool unfilterRow(uint8_t filter, const uint8_t* raw, const uint8_t* prior, uint8
                 // Each pixel adds to the one before it as a whole 32-bit word.
                 uint32_t left = 0;
                 for (; i + 4 <= n; i += 4) {
-                    left = addBytes<uint32_t>(load32(raw + i), left);
-                    store32(dst + i, left);
+                    left = addBytes<uint32_t>(load<uint32_t>(raw + i), left);
+                    store<uint32_t>(dst + i, left);
                 }
                 return true;
             }
@@ -456,7 +451,8 @@ bool unfilterRow(uint8_t filter, const uint8_t* raw, const uint8_t* prior, uint8
             return true;
         case 2:  // up: no dependence between the bytes of a row, 8 at a time
             for (; i + 8 <= n; i += 8)
-                store64(dst + i, addBytes(load64(raw + i), load64(prior + i)));
+                store<uint64_t>(dst + i,
+                                addBytes(load<uint64_t>(raw + i), load<uint64_t>(prior + i)));
             for (; i < n; ++i) dst[i] = uint8_t(raw[i] + prior[i]);
             return true;
         case 3:  // average of left and up
@@ -492,20 +488,22 @@ bool unfilterRgbRow(uint8_t filter, const uint8_t* raw, const uint8_t* prior, ui
     constexpr uint32_t kOpaque = 0xFF000000u;
     switch (filter) {
         case 0:
-            for (size_t x = 0; x < width; ++x) store32(dst + 4 * x, load32(raw + 3 * x) | kOpaque);
+            for (size_t x = 0; x < width; ++x)
+                store<uint32_t>(dst + 4 * x, load<uint32_t>(raw + 3 * x) | kOpaque);
             return true;
         case 1: {
             uint32_t left = 0;
             for (size_t x = 0; x < width; ++x) {
-                left = addBytes<uint32_t>(load32(raw + 3 * x), left);
-                store32(dst + 4 * x, left | kOpaque);
+                left = addBytes<uint32_t>(load<uint32_t>(raw + 3 * x), left);
+                store<uint32_t>(dst + 4 * x, left | kOpaque);
             }
             return true;
         }
         case 2:
             for (size_t x = 0; x < width; ++x)
-                store32(dst + 4 * x,
-                        addBytes<uint32_t>(load32(raw + 3 * x), load32(prior + 4 * x)) | kOpaque);
+                store<uint32_t>(dst + 4 * x, addBytes<uint32_t>(load<uint32_t>(raw + 3 * x),
+                                                                load<uint32_t>(prior + 4 * x)) |
+                                                 kOpaque);
             return true;
         case 3:
         case 4:
@@ -533,16 +531,18 @@ bool widenRow(const PngLayout& png, const uint8_t* src, uint8_t* dst) {
     const size_t w = png.width;
     switch (png.colourType) {
         case 0:
-            for (size_t x = 0; x < w; ++x) store32(dst + 4 * x, src[x] * 0x010101u | 0xFF000000u);
+            for (size_t x = 0; x < w; ++x)
+                store<uint32_t>(dst + 4 * x, src[x] * 0x010101u | 0xFF000000u);
             return true;
         case 4:
             for (size_t x = 0; x < w; ++x)
-                store32(dst + 4 * x, src[2 * x] * 0x010101u | uint32_t(src[2 * x + 1]) << 24);
+                store<uint32_t>(dst + 4 * x, src[2 * x] * 0x010101u | uint32_t(src[2 * x + 1])
+                                                                          << 24);
             return true;
         case 3:
             for (size_t x = 0; x < w; ++x) {
                 if (src[x] >= png.paletteSize) return false;
-                store32(dst + 4 * x, png.palette[src[x]]);
+                store<uint32_t>(dst + 4 * x, png.palette[src[x]]);
             }
             return true;
         default:

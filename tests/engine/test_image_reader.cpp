@@ -18,59 +18,18 @@
 #include "engine/render/image.h"
 #include "engine/render/texture_cache.h"
 #include "engine/services/file_utils.h"
+#include "tests/support/png_chunks.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The CRC of the PNG format bit by bit, apart from the reader's table-driven one.
-uint32_t referenceCrc(const std::string& bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-std::string bigEndian(uint32_t v) {
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
-
-struct Chunk {
-    std::string type;
-    std::string data;
-};
-
-// A well-formed PNG split into its chunks and put back together with right lengths and CRCs,
-// so that each damage below is the only thing wrong with the file.
-std::vector<Chunk> chunksOf(const std::string& png) {
-    std::vector<Chunk> chunks;
-    for (size_t at = 8; at + 12 <= png.size();) {
-        const auto* p = reinterpret_cast<const unsigned char*>(png.data() + at);
-        const size_t length = size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | p[3];
-        chunks.push_back({png.substr(at + 4, 4), png.substr(at + 8, length)});
-        at += 12 + length;
-    }
-    return chunks;
-}
-
-std::string chunkBytes(const Chunk& c) {
-    return bigEndian(uint32_t(c.data.size())) + c.type + c.data +
-           bigEndian(referenceCrc(c.type + c.data));
-}
-
-std::string pngOf(const std::vector<Chunk>& chunks) {
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    for (const Chunk& c : chunks) png += chunkBytes(c);
-    return png;
-}
+using test_support::bigEndian;
+using test_support::chunksOf;
+using test_support::pngOf;
+using test_support::readAll;
+using Chunk = test_support::PngChunk;
 
 // A generated picture as another program would write it (cairo and most editors put a
 // background colour after the header): IHDR, bKGD, IDAT..., IEND, without the generator's mark

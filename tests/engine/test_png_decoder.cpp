@@ -16,41 +16,20 @@
 
 #include "engine/render/image.h"
 #include "engine/render/png_decoder.h"
+#include "tests/support/png_chunks.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using eng::PngDecodeResult;
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string bigEndian(uint32_t v) {
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+using test_support::bigEndian;
+using test_support::chunksOf;
+using test_support::readAll;
+using Chunk = test_support::PngChunk;
 
 std::string chunk(const std::string& type, const std::string& data) {
-    const std::string body = type + data;
-    const uint32_t crc =
-        uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
-    return bigEndian(uint32_t(data.size())) + body + bigEndian(crc);
-}
-
-struct Chunk {
-    std::string type, data;
-};
-
-std::vector<Chunk> chunksOf(const std::string& png) {
-    std::vector<Chunk> chunks;
-    for (size_t at = 8; at + 12 <= png.size();) {
-        const auto* p = reinterpret_cast<const unsigned char*>(png.data() + at);
-        const size_t length = size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | p[3];
-        chunks.push_back({png.substr(at + 4, 4), png.substr(at + 8, length)});
-        at += 12 + length;
-    }
-    return chunks;
+    return test_support::chunkBytes(type, data);
 }
 
 // The file with its image data joined into one stream, so that a damage can be made to the
