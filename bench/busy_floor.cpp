@@ -17,7 +17,6 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,21 +28,18 @@
 #include <vector>
 
 #include "bench/process_options.h"
+#include "bench/timed_frames.h"
 
 namespace {
 
 using bench::optionValue;
-using bench::processCpuMicros;
 
 constexpr int kWidth = 960, kHeight = 640;
 constexpr float kPi = 3.14159265358979f;
 
 struct Options {
-    bool opengl = false;
+    bench::TimedRun run;
     bool nearest = false;
-    int frames = 300;
-    int warmup = 30;
-    std::string shot;
     std::string resources = PELMORA_RESOURCE_DIR;
 };
 
@@ -55,27 +51,17 @@ struct Options {
 bool readOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&a](const char* prefix) { return optionValue(a, prefix); };
-        if (a == "--renderer=opengl") {
-            o.opengl = true;
-        } else if (a == "--renderer=software") {
-            o.opengl = false;
-        } else if (a == "--nearest") {
+        if (bench::readTimedRunOption(a, o.run)) continue;
+        if (a == "--nearest") {
             o.nearest = true;
-        } else if (const char* v = value("--frames=")) {
-            o.frames = std::atoi(v);
-        } else if (const char* v = value("--warmup=")) {
-            o.warmup = std::atoi(v);
-        } else if (const char* v = value("--shot=")) {
-            o.shot = v;
-        } else if (const char* v = value("--resources=")) {
+        } else if (const char* v = optionValue(a, "--resources=")) {
             o.resources = v;
         } else {
             std::fprintf(stderr, "pelmora_busy_floor: unknown argument '%s'\n", a.c_str());
             return false;
         }
     }
-    return o.frames > 0 && o.warmup >= 0;
+    return o.run.valid();
 }
 
 // --- Pictures ---
@@ -363,7 +349,7 @@ int main(int argc, char** argv) {
     SDL_Window* window = nullptr;
     SDL_Surface* target = nullptr;
     SDL_Renderer* renderer = nullptr;
-    if (o.opengl) {
+    if (o.run.opengl) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
         window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
                                   kHeight, SDL_WINDOW_OPENGL);
@@ -380,30 +366,17 @@ int main(int argc, char** argv) {
     const std::vector<Draw> moment = buildMoment(pictures);
     size_t vertices = 0;
     for (const Draw& d : moment) vertices += d.vertices.size();
-    if (!o.shot.empty()) saveShot(renderer, moment, o.shot);
+    if (!o.run.shot.empty()) saveShot(renderer, moment, o.run.shot);
 
-    std::vector<double> micros;
-    micros.reserve(size_t(o.frames));
-    double cpuStart = 0.0;
-    for (int i = 0; i < o.warmup + o.frames; ++i) {
-        if (i == o.warmup) cpuStart = processCpuMicros();
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-        }
-        const auto start = std::chrono::steady_clock::now();
+    const bench::FrameTimes times = bench::timeFrames(o.run, [&] {
         drawMoment(renderer, moment);
         SDL_RenderPresent(renderer);
-        const auto end = std::chrono::steady_clock::now();
-        if (i >= o.warmup)
-            micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    }
-    const double cpu = (processCpuMicros() - cpuStart) / o.frames;
-    std::nth_element(micros.begin(), micros.begin() + long(micros.size() / 2), micros.end());
+    });
     std::printf(
         "busy frame: median %.1f us over %d frames, cpu %.1f us a frame (%s, %s sampling); %zu "
         "SDL_RenderGeometry calls, %zu vertices\n",
-        micros[micros.size() / 2], o.frames, cpu, info.name, o.nearest ? "nearest" : "linear",
-        moment.size(), vertices);
+        times.medianMicros, o.run.frames, times.cpuMicros, info.name,
+        o.nearest ? "nearest" : "linear", moment.size(), vertices);
 
     SDL_DestroyRenderer(renderer);
     if (target) SDL_FreeSurface(target);

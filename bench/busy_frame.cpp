@@ -9,8 +9,6 @@
 //   pelmora_busy_frame [--renderer=opengl|software] [--frames=N] [--warmup=N] [--shot=FILE.png]
 #include <SDL.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +17,7 @@
 
 #include "bench/bench_world.h"
 #include "bench/busy_play_field.h"
-#include "bench/process_options.h"
+#include "bench/timed_frames.h"
 #include "engine/core/director.h"
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
@@ -28,44 +26,21 @@
 
 namespace {
 
-using bench::optionValue;
-using bench::processCpuMicros;
-
 constexpr eng::Color4B kClear{0, 0, 0, 255};
 
-struct Options {
-    bool opengl = false;
-    int frames = 300;
-    int warmup = 30;
-    std::string shot;
-};
-
-bool readOptions(int argc, char** argv, Options& o) {
+bool readOptions(int argc, char** argv, bench::TimedRun& run) {
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&a](const char* prefix) { return optionValue(a, prefix); };
-        if (a == "--renderer=opengl") {
-            o.opengl = true;
-        } else if (a == "--renderer=software") {
-            o.opengl = false;
-        } else if (const char* v = value("--frames=")) {
-            o.frames = std::atoi(v);
-        } else if (const char* v = value("--warmup=")) {
-            o.warmup = std::atoi(v);
-        } else if (const char* v = value("--shot=")) {
-            o.shot = v;
-        } else {
-            std::fprintf(stderr, "pelmora_busy_frame: unknown argument '%s'\n", a.c_str());
-            return false;
-        }
+        if (bench::readTimedRunOption(argv[i], run)) continue;
+        std::fprintf(stderr, "pelmora_busy_frame: unknown argument '%s'\n", argv[i]);
+        return false;
     }
-    return o.frames > 0 && o.warmup >= 0;
+    return run.valid();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o;
+    bench::TimedRun o;
     if (!readOptions(argc, argv, o)) return 2;
     bench::useOpenGl(o.opengl);
     bench::BenchWorld& w = bench::freshWorld();
@@ -92,30 +67,17 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::vector<double> micros;
-    micros.reserve(size_t(o.frames));
-    double cpuStart = 0.0;
-    for (int i = 0; i < o.warmup + o.frames; ++i) {
-        if (i == o.warmup) cpuStart = processCpuMicros();
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-        }
-        const auto start = std::chrono::steady_clock::now();
+    const bench::FrameTimes times = bench::timeFrames(o, [&] {
         draw();
         device.present();
-        const auto end = std::chrono::steady_clock::now();
-        if (i >= o.warmup)
-            micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    }
-    const double cpu = (processCpuMicros() - cpuStart) / o.frames;
-    std::nth_element(micros.begin(), micros.begin() + long(micros.size() / 2), micros.end());
+    });
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(device.getSdlRenderer(), &info);
     std::printf(
         "busy frame: median %.1f us over %d frames, cpu %.1f us a frame (%s, %dx multisampling); "
         "%zu device calls, "
         "%zu vertices\n",
-        micros[micros.size() / 2], o.frames, cpu, info.name, device.getMultisamples(),
+        times.medianMicros, o.frames, times.cpuMicros, info.name, device.getMultisamples(),
         renderer.lastDeviceCalls(), renderer.lastVertexCount());
     return 0;
 }
