@@ -211,38 +211,34 @@ TEST_F(ImageReader, DecoderWarningsReachTheLogOncePerFile) {
 }
 
 TEST(GeneratedImages, EveryPictureLoadsWithoutADecoderWarning) {
-    size_t pictures = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(PELMORA_TEST_RESOURCES)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".png") continue;
-        SCOPED_TRACE(entry.path().string());
-        ++pictures;
+    const std::vector<std::string> files = test_support::pngFilesUnder(PELMORA_TEST_RESOURCES);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
         eng::Image image;
         std::string error, warning;
-        EXPECT_TRUE(eng::loadImageFile(entry.path().string(), image, &error, &warning)) << error;
+        EXPECT_TRUE(eng::loadImageFile(file, image, &error, &warning)) << error;
         EXPECT_EQ(warning, "");
         EXPECT_GT(image.width, 0);
         EXPECT_EQ(image.pixels.size(), size_t(image.width) * image.height * 4);
     }
-    EXPECT_GT(pictures, 50u) << "the generated resources are missing";
+    EXPECT_GT(files.size(), 50u) << "the generated resources are missing";
 }
 
 // The generator bleeds every picture as it writes it and marks the file, so that the upload can
 // leave the texels as they are: each one is marked, and bleeding it again changes nothing.
 TEST(GeneratedImages, EveryPictureIsWrittenBledAndMarked) {
-    size_t pictures = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(PELMORA_TEST_RESOURCES)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".png") continue;
-        SCOPED_TRACE(entry.path().string());
-        ++pictures;
+    const std::vector<std::string> files = test_support::pngFilesUnder(PELMORA_TEST_RESOURCES);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
         eng::Image image;
         std::string error;
-        ASSERT_TRUE(eng::loadImageFile(entry.path().string(), image, &error)) << error;
+        ASSERT_TRUE(eng::loadImageFile(file, image, &error)) << error;
         EXPECT_TRUE(image.edgesBled);
         std::vector<uint8_t> again(image.pixels.size());
         eng::bleedTransparentEdges(image.pixels.data(), image.width, image.height, again.data());
         EXPECT_TRUE(again == image.pixels) << "transparent texels left unbled";
     }
-    EXPECT_GT(pictures, 50u) << "the generated resources are missing";
+    EXPECT_GT(files.size(), 50u) << "the generated resources are missing";
 }
 
 // Only the generator's empty chunk is taken as its mark; a picture without it is bled at upload.

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,7 +19,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using eng::PngDecodeResult;
 
 using test_support::bigEndian;
@@ -134,12 +132,10 @@ eng::Image reference(const std::string& png) {
 }
 
 TEST(PngDecoder, EveryGeneratedPictureDecodesToLibpngsPixels) {
-    size_t pictures = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(PELMORA_TEST_RESOURCES)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".png") continue;
-        SCOPED_TRACE(entry.path().string());
-        ++pictures;
-        const std::string png = readAll(entry.path().string());
+    const std::vector<std::string> files = test_support::pngFilesUnder(PELMORA_TEST_RESOURCES);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string png = readAll(file);
         const Decoded d = fast(png);
         ASSERT_EQ(d.result, PngDecodeResult::Decoded) << d.error;
         const eng::Image want = reference(png);
@@ -147,7 +143,7 @@ TEST(PngDecoder, EveryGeneratedPictureDecodesToLibpngsPixels) {
         ASSERT_EQ(d.image.height, want.height);
         EXPECT_TRUE(d.image.pixels == want.pixels);
     }
-    EXPECT_GT(pictures, 50u) << "the generated resources are missing";
+    EXPECT_GT(files.size(), 50u) << "the generated resources are missing";
 }
 
 // A picture of `channels` bytes a pixel whose rows are `row(y)`.

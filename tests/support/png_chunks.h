@@ -1,15 +1,28 @@
-// PNG files taken apart into their chunks and put back together, for tests that damage or build
-// pictures: each chunk written back gets its right length and CRC, so that the damage a test
-// makes is the only thing wrong with the file.
+// PNG files for the image tests: every picture the generator wrote, and files taken apart into
+// their chunks and put back together for tests that damage or build pictures (each chunk
+// written back gets its right length and CRC, so that the damage a test makes is the only thing
+// wrong with the file).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace test_support {
+
+// Every .png under `root` (the generated resources), in name order.
+inline std::vector<std::string> pngFilesUnder(const std::string& root) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && entry.path().extension() == ".png")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 inline std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
