@@ -18,16 +18,9 @@
 // hold every page's downloads to a phone's network, as its developer tools do: on the local
 // server the bytes cost next to nothing.
 import path from "node:path";
-import puppeteer from "puppeteer-core";
+import { launchBrowser, option, site } from "./command_line.mjs";
 import { serve } from "./static_server.mjs";
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
-};
-const site = path.resolve(option("--site", "build-web/site"));
-const chromium = option("--chromium", "/usr/bin/chromium");
 const rounds = Number(option("--rounds", "9"));
 const dpr = Number(option("--dpr", "1"));
 const before = option("--before", "");
@@ -129,11 +122,7 @@ async function main() {
   const routes = { "/floor.html": html(FLOOR_PAGE), "/draw-floor.html": html(DRAW_FLOOR_PAGE) };
   const server = await serve(site, routes);
   const beforeServer = before ? await serve(path.resolve(before), routes) : null;
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
-  });
+  const browser = await launchBrowser();
   const pages = { game: `${server.url}/index.html`, floor: `${server.url}/floor.html`,
                   "draw floor": `${server.url}/draw-floor.html` };
   if (beforeServer) {

@@ -10,16 +10,9 @@
 // Exit status 0 when every check passed, 1 otherwise.
 import fs from "node:fs";
 import path from "node:path";
-import puppeteer from "puppeteer-core";
+import { launchBrowser, option, site } from "./command_line.mjs";
 import { serve } from "./static_server.mjs";
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 && at + 1 < args.length ? args[at + 1] : fallback;
-};
-const site = path.resolve(option("--site", "build-web/site"));
-const chromium = option("--chromium", "/usr/bin/chromium");
 const shots = path.resolve(option("--shots", path.join(path.dirname(site), "shots")));
 const only = option("--only", "");
 
@@ -560,11 +553,7 @@ async function main() {
   for (const { name, run } of checks) {
     if (only && !name.includes(only)) continue;
     // A fresh profile per check: its own storage, service worker and cache.
-    const browser = await puppeteer.launch({
-      executablePath: chromium,
-      headless: true,
-      args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
-    });
+    const browser = await launchBrowser();
     const started = Date.now();
     try {
       await run({ browser, url: `${server.url}/`, figures, requests, rest, first });
